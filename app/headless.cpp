@@ -1,0 +1,188 @@
+#include "app/headless.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+
+#include <nlohmann/json.hpp>
+
+#include "app/report.h"
+#include "engine/engine.h"
+#include "engine/input_script.h"
+#include "engine/random.h"
+#include "kits/advertising/advertising.h"
+
+namespace {
+
+template <class T> bool parseNumber(const std::string& text, T& out) {
+    if constexpr (std::is_floating_point_v<T>) {
+        try {
+            std::size_t used = 0;
+            out = static_cast<T>(std::stod(text, &used));
+            return used == text.size() && std::isfinite(out);
+        } catch (...) {
+            return false;
+        }
+    } else {
+        const char* end = text.data() + text.size();
+        auto [p, ec] = std::from_chars(text.data(), end, out);
+        return ec == std::errc() && p == end;
+    }
+}
+
+}  // namespace
+
+std::string usage() {
+    return "usage: ridgeline [--headless] [options]\n"
+           "  --scene NAME         run that scene of the build order (default: the first)\n"
+           "  --scene-file PATH    run a scene file outside the build order\n"
+           "  --seconds S          run S seconds of game time (default 10)\n"
+           "  --frames N           run N frames instead\n"
+           "  --fps F              frames per second of the fixed headless clock (default 60)\n"
+           "  --seed N             random seed (default 1)\n"
+           "  --input FILE         scripted input (JSON)\n"
+           "  --prefs FILE         preferences file to read and write\n"
+           "  --log FILE           write the log to FILE\n"
+           "  --log-level L        trace, debug, info, warn or error (default info)\n"
+           "  --report FILE        write a JSON report at exit\n"
+           "  --ads-ready          the advertising stand-in has an interstitial ready\n";
+}
+
+std::optional<RunOptions> parseOptions(const std::vector<std::string>& args, std::string& error) {
+    RunOptions o;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        auto value = [&]() -> const std::string* {
+            if (i + 1 >= args.size() || args[i + 1].rfind("--", 0) == 0) {
+                error = a + " needs a value";
+                return nullptr;
+            }
+            return &args[++i];
+        };
+        if (a == "--headless") o.headless = true;
+        else if (a == "--ads-ready") o.adsReady = true;
+        else if (a == "--help" || a == "-h") o.help = true;
+        else if (a == "--scene") {
+            auto v = value();
+            if (!v) return std::nullopt;
+            o.scene = *v;
+        } else if (a == "--scene-file") {
+            auto v = value();
+            if (!v) return std::nullopt;
+            o.sceneFile = *v;
+        } else if (a == "--seconds") {
+            auto v = value();
+            double s = 0;
+            if (!v) return std::nullopt;
+            if (!parseNumber(*v, s) || s < 0) {
+                error = "--seconds needs a number of seconds, 0 or more, not \"" + *v + "\"";
+                return std::nullopt;
+            }
+            o.seconds = s;
+        } else if (a == "--frames") {
+            auto v = value();
+            std::int64_t n = 0;
+            if (!v) return std::nullopt;
+            if (!parseNumber(*v, n) || n < 0) {
+                error = "--frames needs a whole number, 0 or more, not \"" + *v + "\"";
+                return std::nullopt;
+            }
+            o.frames = n;
+        } else if (a == "--fps") {
+            auto v = value();
+            if (!v) return std::nullopt;
+            if (!parseNumber(*v, o.fps) || o.fps < 1 || o.fps > 10000) {
+                error = "--fps needs a number from 1 to 10000, not \"" + *v + "\"";
+                return std::nullopt;
+            }
+        } else if (a == "--seed") {
+            auto v = value();
+            if (!v) return std::nullopt;
+            if (!parseNumber(*v, o.seed)) {
+                error = "--seed needs a whole number, 0 or more, not \"" + *v + "\"";
+                return std::nullopt;
+            }
+        } else if (a == "--input" || a == "--prefs" || a == "--log" || a == "--report") {
+            auto v = value();
+            if (!v) return std::nullopt;
+            (a == "--input" ? o.input : a == "--prefs" ? o.prefs : a == "--log" ? o.log : o.report) = *v;
+        } else if (a == "--log-level") {
+            auto v = value();
+            if (!v) return std::nullopt;
+            auto level = rl::parseLogLevel(*v);
+            if (!level) {
+                error = "--log-level needs trace, debug, info, warn or error, not \"" + *v + "\"";
+                return std::nullopt;
+            }
+            o.logLevel = *level;
+        } else {
+            error = "unknown option " + a;
+            return std::nullopt;
+        }
+    }
+    if (o.scene && o.sceneFile) {
+        error = "--scene and --scene-file cannot be combined";
+        return std::nullopt;
+    }
+    if (o.seconds && o.frames) {
+        error = "--seconds and --frames cannot be combined";
+        return std::nullopt;
+    }
+    return o;
+}
+
+int runHeadless(const RunOptions& options) {
+    auto fail = [](const std::string& line) {
+        std::fprintf(stderr, "ridgeline: %s\n", line.c_str());
+        return 1;
+    };
+    if (options.log) {
+        std::string error;
+        if (!rl::Log::openFile(*options.log, options.logLevel, &error)) return fail(error);
+        rl::Log::setConsoleLevel(std::max(options.logLevel, rl::LogLevel::Warn));
+    } else {
+        rl::Log::setConsoleLevel(options.logLevel);
+    }
+    rl::Random::seed(options.seed);
+    ads::Advertising::setInterstitialReady(options.adsReady);
+
+    try {
+        std::optional<rl::InputScript> script;
+        if (options.input) script = rl::InputScript::fromFile(*options.input);
+
+        rl::EngineOptions engineOptions;
+        engineOptions.preferencesFile = options.prefs ? *options.prefs : rl::Preferences::defaultPath();
+        engineOptions.deterministicLoads = true;
+        rl::Engine engine(engineOptions);
+        if (script) {
+            script->attach(engine);
+            engine.addSystem(*script);
+        }
+
+        if (options.sceneFile) {
+            engine.loadSceneFile(*options.sceneFile);
+        } else {
+            const auto& order = engine.content().buildOrder();
+            if (!options.scene && order.empty()) return fail("the build order is empty");
+            engine.loadScene(options.scene ? *options.scene : order.front());
+        }
+
+        const double dt = 1.0 / options.fps;
+        const std::int64_t frames =
+            options.frames ? *options.frames : static_cast<std::int64_t>(std::ceil(options.seconds.value_or(10.0) * options.fps - 1e-9));
+        std::int64_t ran = 0;
+        for (; ran < frames && !engine.quitRequested(); ++ran) engine.step(static_cast<float>(dt));
+
+        const nlohmann::json report = makeReport(engine, ran);
+        if (options.report) {
+            std::ofstream out(*options.report, std::ios::trunc);
+            if (!out || !(out << report.dump(2) << '\n')) return fail("cannot write the report to " + options.report->string());
+        }
+        std::fputs(summarize(report).c_str(), stdout);
+    } catch (const std::exception& e) {
+        return fail(e.what());
+    }
+    rl::Log::closeFile();
+    return 0;
+}

@@ -1,0 +1,35 @@
+#pragma once
+// The headless runner: runs a scene with a fixed frame time, a seeded random generator and
+// optional scripted input, then writes a report. The same scene, seed and input give the
+// same report, bit for bit.
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/log.h"
+
+struct RunOptions {
+    bool headless = false;
+    std::optional<std::string> scene;
+    std::optional<std::filesystem::path> sceneFile;
+    std::optional<double> seconds;
+    std::optional<std::int64_t> frames;
+    double fps = 60;
+    std::uint64_t seed = 1;
+    std::optional<std::filesystem::path> input;
+    std::optional<std::filesystem::path> prefs;
+    std::optional<std::filesystem::path> log;
+    rl::LogLevel logLevel = rl::LogLevel::Info;
+    std::optional<std::filesystem::path> report;
+    bool adsReady = false;
+    bool help = false;
+};
+
+// Parses the command line; on a fault returns nullopt with one line in `error`.
+std::optional<RunOptions> parseOptions(const std::vector<std::string>& args, std::string& error);
+std::string usage();
+
+// Runs and returns the exit status; a fault writes one line to standard error.
+int runHeadless(const RunOptions& options);

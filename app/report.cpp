@@ -1,0 +1,90 @@
+#include "app/report.h"
+
+#include <map>
+
+#include <fmt/format.h>
+
+#include "engine/engine.h"
+#include "game/core/names.h"
+#include "game/core/tags.h"
+#include "game/level/LevelLogic.h"
+#include "kits/advertising/advertising.h"
+
+namespace {
+
+nlohmann::json vec(rl::Vec3 v) { return nlohmann::json::array({v.x, v.y, v.z}); }
+
+nlohmann::json shown(const rl::ObjectRef& ref) {
+    const rl::SceneObject* o = ref.get();
+    return o ? nlohmann::json(o->activeInHierarchy()) : nlohmann::json(nullptr);
+}
+
+}  // namespace
+
+nlohmann::json makeReport(rl::Engine& engine, std::int64_t framesRun) {
+    using nlohmann::json;
+    const rl::GameClock& clock = engine.clock();
+    rl::Scene& scene = engine.scene();
+    json r;
+    r["scene"] = scene.name();
+    r["buildIndex"] = scene.buildIndex();
+    r["frames"] = framesRun;
+    r["gameTime"] = clock.timePrecise();
+    r["timeScale"] = clock.timeScale();
+
+    const LevelLogic* hub = LevelLogic::intance.get();
+    r["level"] = {
+        {"playerHealth", LevelLogic::playerHealth},
+        {"enemyTerroristInScene", LevelLogic::enemyTerroristInScene},
+        {"enemyVehicleInScene", LevelLogic::enemyVehicleInScene},
+        {"towerTerroristInScene", LevelLogic::towerTerroristInScene},
+        {"enemyActive", LevelLogic::enemyActive},
+        {"gamePaused", LevelLogic::gamePaused},
+        {"levelComplete", hub ? json(hub->levelComplete) : json(nullptr)},
+        {"gameOver", hub ? json(hub->gameOver) : json(nullptr)},
+    };
+    // Which of the level's panels are showing (null: no level hub, or the panel is unset).
+    json ui = json::object();
+    if (hub) {
+        ui["nextLevelUI"] = shown(hub->nextLevelUI);
+        ui["gameOverUI"] = shown(hub->gameOverUI);
+        ui["gamePauseUI"] = shown(hub->gamePauseUI);
+        ui["gamePlayUI"] = shown(hub->gamePlayUI);
+    }
+    ui["GUIelements"] = scene.find(objects::GUIelements) != nullptr;
+    r["ui"] = ui;
+
+    if (const rl::SceneObject* player = scene.findWithTag(tags::Player)) r["player"] = {{"position", vec(player->position())}};
+    else r["player"] = nullptr;
+
+    std::map<std::string, int> perTag;
+    scene.forEachObject([&](rl::SceneObject& o) {
+        if (o.activeInHierarchy()) ++perTag[o.tag().str()];
+    });
+    r["activeObjectsPerTag"] = perTag;
+    r["advertising"] = {{"interstitialsShown", ads::Advertising::interstitialsShown()}};
+    r["preferences"] = engine.preferences().toJson();
+    return r;
+}
+
+std::string summarize(const nlohmann::json& r) {
+    std::string s = fmt::format("{}: {} frames, {:.2f} s of game time\n", r["scene"].get<std::string>(), r["frames"].get<long long>(),
+                                r["gameTime"].get<double>());
+    const auto& level = r["level"];
+    if (level["levelComplete"].is_null()) {
+        s += "no level hub in this scene\n";
+    } else {
+        std::string outcome = level["levelComplete"].get<bool>() ? "complete" : "in progress";
+        if (level["gameOver"].get<bool>()) outcome = level["levelComplete"].get<bool>() ? "complete, then lost" : "lost";
+        s += fmt::format("level {}: Terrorist {}, Vehicle {}, TowerTerrorist {} left; player health {}\n", outcome,
+                         level["enemyTerroristInScene"].get<int>(), level["enemyVehicleInScene"].get<int>(),
+                         level["towerTerroristInScene"].get<int>(), level["playerHealth"].get<float>());
+        if (r["ui"].value("nextLevelUI", nlohmann::json(false)) == true) s += "next-level panel shown\n";
+        if (r["ui"].value("gameOverUI", nlohmann::json(false)) == true) s += "game-over panel shown\n";
+    }
+    std::string unlocked;
+    for (auto it = r["preferences"].begin(); it != r["preferences"].end(); ++it)
+        if (it.key().rfind("level", 0) == 0 && it->is_number_integer() && it->get<int>() == 1) unlocked += " " + it.key();
+    if (!unlocked.empty()) s += "unlocked:" + unlocked + "\n";
+    return s;
+}

@@ -1,0 +1,193 @@
+#include "engine/engine.h"
+
+#include <algorithm>
+#include <atomic>
+#include <thread>
+
+#include "engine/log.h"
+
+namespace rl {
+
+// The loader thread of a non-deterministic asynchronous load.
+struct SceneLoad::Worker {
+    std::atomic<float> progress{0};
+    std::atomic<bool> finished{false};
+    std::string error;  // written before `finished`
+    std::unique_ptr<SceneBlueprint> blueprint;
+    std::thread thread;
+    ~Worker() {
+        if (thread.joinable()) thread.join();
+    }
+};
+
+Engine& Engine::current() {
+    if (!current_) throw std::logic_error("no engine is running");
+    return *current_;
+}
+
+Engine::Engine(EngineOptions options) : options_(std::move(options)), scheduler_(clock_) {
+    if (current_) throw std::logic_error("only one engine may run at a time");
+    current_ = this;
+    Log::setStamp(clock_.frameCounter(), clock_.gameTimeCounter());
+    // Made here, on the main thread, so that the loader thread only ever reads them.
+    for (const ComponentClass* cls : ComponentClass::all()) cls->prototype();
+    preferences_ = options_.preferencesFile ? std::make_unique<Preferences>(*options_.preferencesFile) : std::make_unique<Preferences>();
+    content_ = std::make_unique<Content>(options_.contentDir);
+    scene_ = std::make_unique<Scene>(*this, "", -1);
+}
+
+Engine::~Engine() {
+    loads_.clear();  // joins loader threads
+    scene_->clear();
+    scene_.reset();
+    // On quit, try once more even if an earlier save failed: nothing set in play is lost quietly.
+    if (preferences_->dirty() && preferences_->writable()) preferences_->save();
+    Log::setStamp(nullptr, nullptr);
+    current_ = nullptr;
+}
+
+std::filesystem::path Engine::fileOf(std::string_view name, int& buildIndex) const {
+    buildIndex = content_->buildIndex(name);
+    if (buildIndex < 0) throw LoadError(fmt::format("no scene \"{}\" in the build order", name));
+    const auto file = content_->sceneFile(name);
+    if (!std::filesystem::exists(file))
+        throw LoadError(fmt::format("scene \"{}\" is in the build order but has no scene file yet ({})", name, file.string()));
+    return file;
+}
+
+void Engine::loadScene(std::string_view name) {
+    int index = -1;
+    const auto file = fileOf(name, index);
+    requestSwitch(readScene(*content_, file, std::string(name)), index);
+}
+
+void Engine::loadScene(int buildIndex) {
+    const auto& order = content_->buildOrder();
+    if (buildIndex < 0 || buildIndex >= static_cast<int>(order.size()))
+        throw LoadError(fmt::format("no scene at position {} of the build order ({} scenes)", buildIndex, order.size()));
+    loadScene(order[static_cast<std::size_t>(buildIndex)]);
+}
+
+void Engine::loadSceneFile(const std::filesystem::path& file) {
+    if (!std::filesystem::exists(file)) throw LoadError(fmt::format("{}: no such scene file", file.string()));
+    auto blueprint = readScene(*content_, file, "");
+    const int index = content_->buildIndex(blueprint->name);
+    requestSwitch(std::move(blueprint), index);
+}
+
+std::shared_ptr<SceneLoad> Engine::loadSceneAsync(std::string_view name) {
+    int index = -1;
+    const auto file = fileOf(name, index);
+    auto load = std::make_shared<SceneLoad>();
+    load->name_ = std::string(name);
+    load->buildIndex_ = index;
+    load->reader_ = std::make_unique<SceneReader>(*content_, file, std::string(name));
+    if (!options_.deterministicLoads) {
+        auto worker = std::make_shared<SceneLoad::Worker>();
+        SceneReader* reader = load->reader_.get();
+        worker->thread = std::thread([worker = worker.get(), reader] {
+            try {
+                for (int i = 0; i < SceneReader::kStages; ++i) {
+                    reader->runStage(i);
+                    worker->progress = 0.9f * static_cast<float>(i + 1) / SceneReader::kStages;
+                }
+                worker->blueprint = reader->take();
+            } catch (const std::exception& e) {
+                worker->error = e.what();
+            }
+            worker->finished = true;
+        });
+        load->worker_ = std::move(worker);
+    }
+    loads_.push_back(load);
+    return load;
+}
+
+void Engine::pollLoads() {
+    for (auto& load : loads_) {
+        SceneLoad& l = *load;
+        if (l.done_) continue;
+        if (l.ready_) {
+            // The frame after the data was read: done, and the switch at this frame's end.
+            l.done_ = true;
+            continue;
+        }
+        std::unique_ptr<SceneBlueprint> blueprint;
+        if (l.worker_) {
+            l.progress_ = l.worker_->progress;
+            if (!l.worker_->finished) continue;
+            if (l.worker_->thread.joinable()) l.worker_->thread.join();
+            l.error_ = l.worker_->error;
+            blueprint = std::move(l.worker_->blueprint);
+        } else {
+            try {
+                l.reader_->runStage(l.stage_++);
+                l.progress_ = 0.9f * static_cast<float>(l.stage_) / SceneReader::kStages;
+                if (l.stage_ < SceneReader::kStages) continue;
+                blueprint = l.reader_->take();
+            } catch (const std::exception& e) {
+                l.error_ = e.what();
+            }
+        }
+        if (!l.error_.empty()) {
+            Log::error("loading scene \"{}\" failed: {}", l.name_, l.error_);
+            l.done_ = true;
+            continue;
+        }
+        l.progress_ = 0.9f;
+        l.ready_ = true;
+        requestSwitch(std::move(blueprint), l.buildIndex_);
+    }
+    std::erase_if(loads_, [](const auto& l) { return l->done_; });
+}
+
+void Engine::requestSwitch(std::unique_ptr<SceneBlueprint> blueprint, int buildIndex) {
+    pendingSwitch_ = PendingSwitch{std::move(blueprint), buildIndex};
+    if (!inFrame_) switchScene();
+}
+
+void Engine::switchScene() {
+    PendingSwitch next = std::move(*pendingSwitch_);
+    pendingSwitch_.reset();
+    scene_->clear();
+    scene_ = std::make_unique<Scene>(*this, next.blueprint->name, next.buildIndex);
+    clock_.markLevelLoaded();
+    instantiateScene(*next.blueprint, *scene_, *content_);
+    for (EngineSystem* s : systems_) s->sceneLoaded(*scene_);
+    Log::debug("scene \"{}\" loaded", scene_->name());
+}
+
+void Engine::removeSystem(EngineSystem& system) { std::erase(systems_, &system); }
+
+void Engine::step(float unscaledSeconds) {
+    inFrame_ = true;
+    clock_.beginFrame(unscaledSeconds);
+    input_.setFrame(clock_.frameCount());
+    for (EngineSystem* s : systems_) s->frameBegin();
+    pollLoads();
+
+    // Physics runs in fixed steps of game time; a long frame runs several, up to a limit, so a
+    // stall does not snowball into ever longer frames.
+    fixedTimeAccumulator_ += clock_.deltaTime();
+    const float fixed = clock_.fixedDeltaTime();
+    for (int i = 0; fixedTimeAccumulator_ + 1e-9 >= fixed && i < 8; ++i) {
+        for (EngineSystem* s : systems_) s->fixedStep(fixed);
+        fixedTimeAccumulator_ -= fixed;
+    }
+    fixedTimeAccumulator_ = std::min(fixedTimeAccumulator_, static_cast<double>(fixed));
+
+    scene_->runStarts();
+    scene_->runFrameSteps();
+    scheduler_.runDue();
+    for (EngineSystem* s : systems_) s->afterFrameSteps();
+    scene_->runLateSteps();
+    for (EngineSystem* s : systems_) s->render();
+    scene_->runGuiSteps();
+    scheduler_.runEndOfFrame();
+    scene_->runRemovals(clock_.timePrecise());
+    if (pendingSwitch_) switchScene();
+    preferences_->saveIfDirty();
+    inFrame_ = false;
+}
+
+}  // namespace rl

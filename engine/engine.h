@@ -1,0 +1,138 @@
+#pragma once
+// The engine: one per process at a time. It owns the game clock, the scheduler of
+// invocations and sequences, the preferences store, the input layer, the content folder and
+// the active scene, and runs the frame:
+//
+//   clock and input -> asynchronous load polling -> physics fixed steps (0.02 s of game time)
+//   -> start steps -> frame steps -> invocations and sequence steps that fell due
+//   -> navigation and animation -> late steps -> rendering and GUI steps
+//   -> end-of-frame sequence steps -> removals -> a requested scene switch -> preferences save
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/clock.h"
+#include "engine/input.h"
+#include "engine/preferences.h"
+#include "engine/scene.h"
+#include "engine/scene_file.h"
+#include "engine/scheduler.h"
+
+namespace rl {
+
+// A part of the engine that joins the frame at its own moments (physics, navigation, ...).
+class EngineSystem {
+public:
+    virtual ~EngineSystem() = default;
+    virtual void frameBegin() {}
+    virtual void fixedStep(float /*seconds*/) {}
+    virtual void afterFrameSteps() {}
+    virtual void render() {}
+    virtual void sceneLoaded(Scene& /*scene*/) {}
+};
+
+// A running asynchronous scene load. Progress rises from 0 to 0.9 while the scene is read;
+// then the load is done and the new scene replaces the active one at the end of that frame.
+class SceneLoad {
+public:
+    float progress() const { return progress_; }
+    bool isDone() const { return done_; }
+    bool failed() const { return !error_.empty(); }
+    const std::string& error() const { return error_; }
+    const std::string& sceneName() const { return name_; }
+
+private:
+    friend class Engine;
+    struct Worker;
+    std::string name_;
+    int buildIndex_ = -1;
+    float progress_ = 0;
+    bool done_ = false;
+    bool ready_ = false;  // read: waits for the next poll to report done and switch
+    std::string error_;
+    std::unique_ptr<SceneReader> reader_;
+    int stage_ = 0;
+    std::shared_ptr<Worker> worker_;
+};
+
+struct EngineOptions {
+    std::filesystem::path contentDir = RIDGELINE_CONTENT_DIR;
+    // The preferences file; none keeps them in memory only.
+    std::optional<std::filesystem::path> preferencesFile;
+    // Asynchronous loads advance one stage per frame on the main thread instead of on a
+    // loader thread, so a run never depends on thread timing (headless runs, tests).
+    bool deterministicLoads = true;
+};
+
+class Engine {
+public:
+    explicit Engine(EngineOptions options = {});
+    ~Engine();
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+
+    static Engine& current();
+    static bool exists() { return current_ != nullptr; }
+
+    GameClock& clock() { return clock_; }
+    Scheduler& scheduler() { return scheduler_; }
+    Preferences& preferences() { return *preferences_; }
+    Input& input() { return input_; }
+    Content& content() { return *content_; }
+    Scene& scene() { return *scene_; }
+
+    // Loads a scene of the build order (by name or position) or a scene file. The file is read
+    // and checked now — a fault throws LoadError and nothing changes — and the new scene
+    // replaces the active one at the end of this frame (at once when called between frames).
+    void loadScene(std::string_view name);
+    void loadScene(int buildIndex);
+    void loadSceneFile(const std::filesystem::path& file);
+    std::shared_ptr<SceneLoad> loadSceneAsync(std::string_view name);
+
+    // Runs one frame that took `unscaledSeconds`.
+    void step(float unscaledSeconds);
+
+    void addSystem(EngineSystem& system) { systems_.push_back(&system); }
+    void removeSystem(EngineSystem& system);
+
+    void quit() { quitRequested_ = true; }
+    bool quitRequested() const { return quitRequested_; }
+
+private:
+    struct PendingSwitch {
+        std::unique_ptr<SceneBlueprint> blueprint;
+        int buildIndex;
+    };
+    void requestSwitch(std::unique_ptr<SceneBlueprint> blueprint, int buildIndex);
+    void switchScene();
+    void pollLoads();
+    std::filesystem::path fileOf(std::string_view name, int& buildIndex) const;
+
+    static inline Engine* current_ = nullptr;
+
+    EngineOptions options_;
+    GameClock clock_;
+    Scheduler scheduler_;
+    std::unique_ptr<Preferences> preferences_;
+    Input input_;
+    std::unique_ptr<Content> content_;
+    std::unique_ptr<Scene> scene_;
+    std::vector<EngineSystem*> systems_;
+    std::optional<PendingSwitch> pendingSwitch_;
+    std::vector<std::shared_ptr<SceneLoad>> loads_;
+    double fixedTimeAccumulator_ = 0;
+    bool inFrame_ = false;
+    bool quitRequested_ = false;
+};
+
+// Shorthands for the running engine.
+inline GameClock& gameClock() { return Engine::current().clock(); }
+inline Scene& activeScene() { return Engine::current().scene(); }
+inline SceneObject* findObject(std::string_view nameOrPath) { return activeScene().find(nameOrPath); }
+inline SceneObject* findWithTag(Name tag) { return activeScene().findWithTag(tag); }
+inline std::vector<SceneObject*> findAllWithTag(Name tag) { return activeScene().findAllWithTag(tag); }
+
+}  // namespace rl

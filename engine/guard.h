@@ -1,0 +1,26 @@
+#pragma once
+// Runs one step of a component and keeps a fault inside it: a StepFault (a missing reference,
+// a list too short) or any other exception ends that step with one error line naming the
+// object and component. The same fault repeating every frame is logged at debug level after
+// its first time, so a broken reference does not flood the log.
+#include <exception>
+#include <string_view>
+
+namespace rl {
+
+class Component;
+
+void reportFault(const Component* component, std::string_view step, const std::exception& fault);
+void reportFault(const Component* component, std::string_view step, std::exception_ptr fault);
+
+template <class F> bool guarded(const Component* component, std::string_view step, F&& f) {
+    try {
+        f();
+        return true;
+    } catch (const std::exception& e) {
+        reportFault(component, step, e);
+        return false;
+    }
+}
+
+}  // namespace rl

@@ -1,0 +1,68 @@
+#pragma once
+// The touch-control input layer: named axes, buttons and keys fed by input sources
+// (keyboard and mouse, gamepad, on-screen controls, or a script). "Pressed this frame" and
+// "released this frame" follow the frame counter: a press seen in frame N reads as pressed
+// during frame N only, whichever source made it.
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/math.h"
+#include "engine/name.h"
+
+namespace rl {
+
+enum class TouchPhase : std::uint8_t { Began, Moved, Stationary, Ended, Canceled };
+
+struct Touch {
+    int id = 0;
+    TouchPhase phase = TouchPhase::Began;
+    Vec2 position{0.0f};
+};
+
+enum class CursorLock : std::uint8_t { None, Locked, Confined };
+
+class Input {
+public:
+    // Sources write; the frame counter is that of the frame being fed.
+    void setFrame(std::int64_t frame) { frame_ = frame; }
+    void setAxis(Name axis, float value) { axes_[axis] = value; }
+    void setButton(Name button, bool down) { setState(buttons_[button], down); }
+    void setKey(Name key, bool down) { setState(keys_[key], down); }
+    void setTouches(std::vector<Touch> touches) { touches_ = std::move(touches); }
+
+    // Readers.
+    float axis(Name axis) const;
+    bool button(Name button) const { return held(buttons_, button); }
+    bool buttonDown(Name button) const { return pressedNow(buttons_, button); }
+    bool buttonUp(Name button) const { return releasedNow(buttons_, button); }
+    bool key(Name key) const { return held(keys_, key); }
+    bool keyDown(Name key) const { return pressedNow(keys_, key); }
+    bool keyUp(Name key) const { return releasedNow(keys_, key); }
+    const std::vector<Touch>& touches() const { return touches_; }
+
+    CursorLock cursorLock = CursorLock::None;
+    bool cursorVisible = true;
+
+    void reset();
+
+private:
+    struct State {
+        bool down = false;
+        std::int64_t pressedFrame = -1;
+        std::int64_t releasedFrame = -1;
+    };
+    void setState(State& s, bool down);
+    bool held(const std::unordered_map<Name, State>& m, Name n) const;
+    bool pressedNow(const std::unordered_map<Name, State>& m, Name n) const;
+    bool releasedNow(const std::unordered_map<Name, State>& m, Name n) const;
+
+    std::int64_t frame_ = 0;
+    std::unordered_map<Name, float> axes_;
+    std::unordered_map<Name, State> buttons_;
+    std::unordered_map<Name, State> keys_;
+    std::vector<Touch> touches_;
+};
+
+}  // namespace rl

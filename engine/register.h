@@ -1,0 +1,196 @@
+#pragma once
+// Registering a component class: one declaration per class, in its .cpp file, lists the
+// designer fields a scene file may set and the operations reachable by name.
+//
+//   RL_COMPONENT(LevelLogic,
+//                RL_FIELDS(gameOverUI, gamePauseUI, nextLevelUI, gamePlayUI, levelObjective),
+//                RL_OPERATIONS(ShowNextLevelUI))
+//
+// Operations take no argument or one of float, int, bool, std::string (by value or const
+// reference); one returning a Sequence is started as a timed sequence of the receiver.
+#include <string>
+#include <type_traits>
+#include <typeinfo>
+
+#include "engine/component.h"
+#include "engine/errors.h"
+#include "engine/fields.h"
+#include "engine/sequence.h"
+
+namespace rl {
+
+namespace detail {
+
+template <class T> struct MemberTraits;
+template <class C, class M> struct MemberTraits<M C::*> {
+    using Class = C;
+    using Type = M;
+};
+
+template <class F> struct OperationTraits;
+template <class C, class R, class... A> struct OperationTraits<R (C::*)(A...)> {
+    using Class = C;
+    using Result = R;
+    static constexpr std::size_t arity = sizeof...(A);
+    using First = std::tuple_element_t<0, std::tuple<A..., void>>;
+};
+template <class R, class... A> struct OperationTraits<R (*)(A...)> {
+    using Class = void;
+    using Result = R;
+    static constexpr std::size_t arity = sizeof...(A);
+    using First = std::tuple_element_t<0, std::tuple<A..., void>>;
+};
+
+[[noreturn]] void wrongArgument(const char* wanted, const MessageArg& got);
+
+template <class T> T convertArg(const MessageArg& arg) {
+    using U = std::remove_cvref_t<T>;
+    if constexpr (std::is_same_v<U, float>) {
+        if (auto* f = std::get_if<float>(&arg)) return *f;
+        if (auto* i = std::get_if<int>(&arg)) return static_cast<float>(*i);  // whole numbers arrive as floats
+        wrongArgument("a number", arg);
+    } else if constexpr (std::is_same_v<U, int>) {
+        if (auto* i = std::get_if<int>(&arg)) return *i;
+        wrongArgument("a whole number", arg);
+    } else if constexpr (std::is_same_v<U, bool>) {
+        if (auto* b = std::get_if<bool>(&arg)) return *b;
+        wrongArgument("true or false", arg);
+    } else if constexpr (std::is_same_v<U, std::string>) {
+        if (auto* s = std::get_if<std::string>(&arg)) return *s;
+        wrongArgument("a string", arg);
+    } else {
+        static_assert(sizeof(U) == 0, "operations reached by name take float, int, bool or std::string");
+    }
+}
+
+void startFromCall(Component& owner, Sequence sequence);
+
+template <auto F> void callOperation(Component& target, const MessageArg& arg) {
+    using Traits = OperationTraits<decltype(F)>;
+    auto run = [&]() -> decltype(auto) {
+        if constexpr (std::is_void_v<typename Traits::Class>) {
+            if constexpr (Traits::arity == 0) return F();
+            else return F(convertArg<typename Traits::First>(arg));
+        } else {
+            auto& self = static_cast<typename Traits::Class&>(target);
+            if constexpr (Traits::arity == 0) return (self.*F)();
+            else return (self.*F)(convertArg<typename Traits::First>(arg));
+        }
+    };
+    if constexpr (std::is_same_v<typename Traits::Result, Sequence>) startFromCall(target, run());
+    else run();
+}
+
+template <auto M> bool checkField(const nlohmann::json& v, FieldContext& ctx, std::string& why) {
+    using T = typename MemberTraits<decltype(M)>::Type;
+    return FieldCodec<T>::check(v, ctx, why);
+}
+template <auto M> void applyField(Component& c, const nlohmann::json& v, FieldContext& ctx) {
+    using Traits = MemberTraits<decltype(M)>;
+    FieldCodec<typename Traits::Type>::apply(static_cast<typename Traits::Class&>(c).*M, v, ctx);
+}
+template <auto M> void remapField(Component& c, const RemapContext& ctx) {
+    using Traits = MemberTraits<decltype(M)>;
+    using T = typename Traits::Type;
+    if constexpr (requires(T& t) { FieldCodec<T>::remap(t, ctx); })
+        FieldCodec<T>::remap(static_cast<typename Traits::Class&>(c).*M, ctx);
+}
+
+}  // namespace detail
+
+template <class C> class ClassBuilder {
+public:
+    explicit ClassBuilder(ComponentClass& cls) : cls_(cls) {}
+
+    template <auto M> void field(const char* name) {
+        using T = typename detail::MemberTraits<decltype(M)>::Type;
+        cls_.fields.push_back({name, FieldCodec<T>::expected(), &detail::checkField<M>, &detail::applyField<M>,
+                               &detail::remapField<M>});
+    }
+    template <auto F> void operation(const char* name) { cls_.operations.push_back({Name(name), &detail::callOperation<F>}); }
+
+private:
+    ComponentClass& cls_;
+};
+
+template <class C> const ComponentClass& registerComponentClass(const char* name, void (*describe)(ClassBuilder<C>&)) {
+    static_assert(std::is_base_of_v<Component, C>, "components derive from rl::Component");
+    static ComponentClass cls = [&] {
+        ComponentClass c;
+        c.name = name;
+        c.create = [] { return std::unique_ptr<Component>(new C()); };
+        c.clone = [](const Component& original) { return std::unique_ptr<Component>(new C(static_cast<const C&>(original))); };
+        // Only classes with their own frame / late / GUI step join those per-frame lists.
+        c.hasFrame = !std::is_same_v<decltype(&C::frame), void (Component::*)()>;
+        c.hasLateFrame = !std::is_same_v<decltype(&C::lateFrame), void (Component::*)()>;
+        c.hasGui = !std::is_same_v<decltype(&C::gui), void (Component::*)()>;
+        ClassBuilder<C> b(c);
+        describe(b);
+        return c;
+    }();
+    ComponentClass::add(cls, typeid(C));
+    return cls;
+}
+
+}  // namespace rl
+
+#define RL_CAT_(a, b) a##b
+#define RL_CAT(a, b) RL_CAT_(a, b)
+
+// Applies M to each of up to 32 arguments.
+#define RL_EACH_1(M, a) M(a)
+#define RL_EACH_2(M, a, ...) M(a) RL_EACH_1(M, __VA_ARGS__)
+#define RL_EACH_3(M, a, ...) M(a) RL_EACH_2(M, __VA_ARGS__)
+#define RL_EACH_4(M, a, ...) M(a) RL_EACH_3(M, __VA_ARGS__)
+#define RL_EACH_5(M, a, ...) M(a) RL_EACH_4(M, __VA_ARGS__)
+#define RL_EACH_6(M, a, ...) M(a) RL_EACH_5(M, __VA_ARGS__)
+#define RL_EACH_7(M, a, ...) M(a) RL_EACH_6(M, __VA_ARGS__)
+#define RL_EACH_8(M, a, ...) M(a) RL_EACH_7(M, __VA_ARGS__)
+#define RL_EACH_9(M, a, ...) M(a) RL_EACH_8(M, __VA_ARGS__)
+#define RL_EACH_10(M, a, ...) M(a) RL_EACH_9(M, __VA_ARGS__)
+#define RL_EACH_11(M, a, ...) M(a) RL_EACH_10(M, __VA_ARGS__)
+#define RL_EACH_12(M, a, ...) M(a) RL_EACH_11(M, __VA_ARGS__)
+#define RL_EACH_13(M, a, ...) M(a) RL_EACH_12(M, __VA_ARGS__)
+#define RL_EACH_14(M, a, ...) M(a) RL_EACH_13(M, __VA_ARGS__)
+#define RL_EACH_15(M, a, ...) M(a) RL_EACH_14(M, __VA_ARGS__)
+#define RL_EACH_16(M, a, ...) M(a) RL_EACH_15(M, __VA_ARGS__)
+#define RL_EACH_17(M, a, ...) M(a) RL_EACH_16(M, __VA_ARGS__)
+#define RL_EACH_18(M, a, ...) M(a) RL_EACH_17(M, __VA_ARGS__)
+#define RL_EACH_19(M, a, ...) M(a) RL_EACH_18(M, __VA_ARGS__)
+#define RL_EACH_20(M, a, ...) M(a) RL_EACH_19(M, __VA_ARGS__)
+#define RL_EACH_21(M, a, ...) M(a) RL_EACH_20(M, __VA_ARGS__)
+#define RL_EACH_22(M, a, ...) M(a) RL_EACH_21(M, __VA_ARGS__)
+#define RL_EACH_23(M, a, ...) M(a) RL_EACH_22(M, __VA_ARGS__)
+#define RL_EACH_24(M, a, ...) M(a) RL_EACH_23(M, __VA_ARGS__)
+#define RL_EACH_25(M, a, ...) M(a) RL_EACH_24(M, __VA_ARGS__)
+#define RL_EACH_26(M, a, ...) M(a) RL_EACH_25(M, __VA_ARGS__)
+#define RL_EACH_27(M, a, ...) M(a) RL_EACH_26(M, __VA_ARGS__)
+#define RL_EACH_28(M, a, ...) M(a) RL_EACH_27(M, __VA_ARGS__)
+#define RL_EACH_29(M, a, ...) M(a) RL_EACH_28(M, __VA_ARGS__)
+#define RL_EACH_30(M, a, ...) M(a) RL_EACH_29(M, __VA_ARGS__)
+#define RL_EACH_31(M, a, ...) M(a) RL_EACH_30(M, __VA_ARGS__)
+#define RL_EACH_32(M, a, ...) M(a) RL_EACH_31(M, __VA_ARGS__)
+#define RL_COUNT_(_1, _2, _3, _4, _5, _6, _7, _8, _9, _10, _11, _12, _13, _14, _15, _16, _17, _18, _19, _20, _21, _22, \
+                  _23, _24, _25, _26, _27, _28, _29, _30, _31, _32, N, ...)                                          \
+    N
+#define RL_COUNT(...)                                                                                                \
+    RL_COUNT_(__VA_ARGS__, 32, 31, 30, 29, 28, 27, 26, 25, 24, 23, 22, 21, 20, 19, 18, 17, 16, 15, 14, 13, 12, 11, 10, \
+              9, 8, 7, 6, 5, 4, 3, 2, 1)
+#define RL_EACH(M, ...) RL_CAT(RL_EACH_, RL_COUNT(__VA_ARGS__))(M, __VA_ARGS__)
+
+// Each list is one expression, so that the lists can stand side by side, comma-separated.
+#define RL_FIELD_(m) b.template field<&Self::m>(#m),
+#define RL_OPERATION_(m) b.template operation<&Self::m>(#m),
+#define RL_FIELDS(...) (RL_EACH(RL_FIELD_, __VA_ARGS__) void())
+#define RL_OPERATIONS(...) (RL_EACH(RL_OPERATION_, __VA_ARGS__) void())
+
+// Registers Class under its own name. The remaining arguments are RL_FIELDS(...) and/or
+// RL_OPERATIONS(...), or nothing.
+#define RL_COMPONENT(Class, ...)                                                                              \
+    [[maybe_unused]] static const ::rl::ComponentClass& RL_CAT(rlRegistered_, Class) =                          \
+        ::rl::registerComponentClass<Class>(#Class, [](::rl::ClassBuilder<Class>& b) {                          \
+            using Self = Class;                                                                                 \
+            (void)sizeof(Self);                                                                                 \
+            (void)b;                                                                                            \
+            __VA_ARGS__;                                                                                        \
+        });

@@ -1,0 +1,134 @@
+#include "game/level/LevelLogic.h"
+
+#include "engine/engine.h"
+#include "engine/gui.h"
+#include "engine/log.h"
+#include "engine/register.h"
+#include "game/core/names.h"
+#include "game/core/preference_keys.h"
+#include "game/core/tags.h"
+#include "game/level/LockLevel.h"
+#include "kits/advertising/advertising.h"
+
+namespace {
+
+rl::Canvas& canvasOf(rl::SceneObject& o) {
+    rl::Canvas* canvas = o.getComponent<rl::Canvas>();
+    if (!canvas) throw rl::MissingReference(fmt::format("\"{}\" has no Canvas", o.name()));
+    return *canvas;
+}
+
+rl::Canvas& canvasOf(std::string_view objectName) {
+    rl::SceneObject* o = rl::findObject(objectName);
+    if (!o) throw rl::MissingReference(fmt::format("no active object \"{}\"", objectName));
+    return canvasOf(*o);
+}
+
+// NOTE: once one outcome has hidden the overlay, the other finds no active "GUIelements".
+// It is hidden already, so the step goes on instead of ending there: otherwise a level lost
+// after its completion would never latch gameOver nor show its advertisement.
+void hideOverlay() {
+    if (rl::SceneObject* overlay = rl::findObject(objects::GUIelements)) overlay->setActive(false);
+}
+
+void showInterstitialIfReady() {
+    if (ads::Advertising::isInterstitialReady()) ads::Advertising::showInterstitial();
+}
+
+}  // namespace
+
+void LevelLogic::start() {
+    intance = this;
+    playerHealth = 100;
+    rl::activeScene().forEachObject([&](rl::SceneObject& o) {
+        if (!o.activeInHierarchy()) return;
+        if (o.compareTag(tags::Terrorist) || o.compareTag(tags::Vehicle) || o.compareTag(tags::TowerTerrorist))
+            enemyObjects.emplace_back(&o);
+    });
+    for (const std::string& objective : levelObjective) ObjectiveWantsToComplete(objective);
+    currentLevel = rl::activeScene().name();
+}
+
+void LevelLogic::ObjectiveWantsToComplete(std::string_view objectiveName) {
+    int* counter = nullptr;
+    rl::Name tag;
+    if (objectiveName == "Terrorist") {
+        counter = &enemyTerroristInScene;
+        tag = tags::Terrorist;
+    } else if (objectiveName == "Vehicle") {
+        counter = &enemyVehicleInScene;
+        tag = tags::Vehicle;
+    } else if (objectiveName == "TowerTerrorist") {
+        counter = &towerTerroristInScene;
+        tag = tags::TowerTerrorist;
+    } else {
+        return;
+    }
+    int n = 0;
+    // Registered objects removed since start no longer carry a tag to compare.
+    for (const rl::ObjectRef& enemy : enemyObjects)
+        if (rl::SceneObject* o = enemy.get(); o && o->compareTag(tag)) ++n;
+    *counter = n;
+}
+
+void LevelLogic::frame() {
+    LevelCompleteLogic();
+    GameOverLogic();
+}
+
+void LevelLogic::LevelCompleteLogic() {
+    rl::Log::debug("Enemy Terrorist {} Vehicle {} Sniper {}", enemyTerroristInScene, enemyVehicleInScene, towerTerroristInScene);
+    if (enemyTerroristInScene <= 0 && enemyVehicleInScene <= 0 && towerTerroristInScene <= 0 && !intance->levelComplete) {
+        intance->levelComplete = true;
+        intance->invoke(operations::ShowNextLevelUI, 2.5f);
+    }
+}
+
+void LevelLogic::GameOverLogic() {
+    rl::Log::debug("{}   {}", playerHealth, gameOver ? "True" : "False");
+    if (playerHealth <= 0 && !gameOver) {
+        gameOverUI->setActive(true);
+        gamePlayUI->setActive(false);
+        hideOverlay();
+        gameOver = true;
+        showInterstitialIfReady();
+    }
+}
+
+void LevelLogic::ShowNextLevelUI() {
+    UnlockLevels();
+    intance->nextLevelUI->setActive(true);
+    intance->gamePlayUI->setActive(false);
+    hideOverlay();
+    showInterstitialIfReady();
+}
+
+void LevelLogic::UnlockLevels() {
+    for (int w = 1; w <= LockLevel::worlds; ++w)
+        for (int l = 1; l <= LockLevel::levels - 1; ++l) {
+            const std::string level = scenes::level(w, l);
+            if (currentLevel == level) {
+                worldIndex = w;
+                levelIndex = l + 1;
+                rl::Engine::current().preferences().setInt(prefkeys::level(w, l + 1), 1);
+            }
+            rl::Log::info("{}", level);
+        }
+}
+
+void LevelLogic::GamePausedLogic() {
+    rl::Log::info("Game Paused");
+    canvasOf(objects::GUIelements).setEnabled(false);
+    canvasOf(*intance->gamePlayUI).setEnabled(false);
+    intance->gamePauseUI->setActive(true);
+}
+
+void LevelLogic::GameResumeLogic() {
+    canvasOf(objects::GUIelements).setEnabled(true);
+    canvasOf(*intance->gamePlayUI).setEnabled(true);
+    intance->gamePauseUI->setActive(false);
+}
+
+RL_COMPONENT(LevelLogic,
+             RL_FIELDS(gameOverUI, gamePauseUI, nextLevelUI, gamePlayUI, levelObjective, levelComplete),
+             RL_OPERATIONS(ShowNextLevelUI, GameOverLogic, LevelCompleteLogic, GamePausedLogic, GameResumeLogic))

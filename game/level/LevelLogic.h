@@ -1,0 +1,48 @@
+#pragma once
+// The hub of a playable level. At level start it registers every enemy present by tag and
+// turns the level's objective list into the three counters; every frame it tests for
+// completion (all counters at zero or below) and for loss (player health at zero or below).
+// Completion waits 2.5 s of game time, unlocks the next level, swaps the in-level interface
+// for the next-level panel and shows an interstitial if one is ready; loss swaps in the
+// game-over panel the same way. Both outcomes are latches and can both happen.
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/component.h"
+#include "engine/object.h"
+#include "game/core/level_values.h"
+
+class LevelLogic : public rl::Component, public LevelValues {
+public:
+    // The live level hub; empty between levels.
+    static inline rl::Ref<LevelLogic> intance;
+
+    rl::ObjectRef gameOverUI;   // shown when the level is lost
+    rl::ObjectRef gamePauseUI;  // shown while paused
+    rl::ObjectRef nextLevelUI;  // shown after completion
+    rl::ObjectRef gamePlayUI;   // the in-level interface; carries a canvas
+    std::vector<rl::ObjectRef> enemyObjects;  // registered at level start
+    std::vector<std::string> levelObjective;  // "Terrorist", "Vehicle", "TowerTerrorist"; others ignored
+    bool levelComplete = false;
+    bool gameOver = false;
+    std::string currentLevel;
+    int worldIndex = 0;  // world and level unlocked last by this hub
+    int levelIndex = 0;
+
+    void start() override;
+    void frame() override;
+
+    static void LevelCompleteLogic();
+    void GameOverLogic();
+    void ShowNextLevelUI();
+    // Called by the in-level menu right after it sets or clears gamePaused.
+    static void GamePausedLogic();
+    static void GameResumeLogic();
+
+protected:
+    void UnlockLevels();
+
+private:
+    void ObjectiveWantsToComplete(std::string_view objectiveName);
+};
