@@ -120,7 +120,7 @@ template <> struct FieldCodec<Quat> {
 };
 
 template <class T> struct FieldCodec<std::vector<T>> {
-    static std::string expected() { return "a list of " + FieldCodec<T>::expected(); }
+    static std::string expected() { return "a list, each entry " + FieldCodec<T>::expected(); }
     static bool check(const nlohmann::json& v, FieldContext& ctx, std::string& why) {
         if (!v.is_array()) return false;
         for (std::size_t i = 0; i < v.size(); ++i) {
