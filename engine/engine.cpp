@@ -143,18 +143,23 @@ void Engine::pollLoads() {
 
 void Engine::requestSwitch(std::unique_ptr<SceneBlueprint> blueprint, int buildIndex) {
     pendingSwitch_ = PendingSwitch{std::move(blueprint), buildIndex};
-    if (!inFrame_) switchScene();
+    // A load asked for while a switch is under way (from an awake step) follows right after it.
+    if (!inFrame_ && !switching_) switchScene();
 }
 
 void Engine::switchScene() {
-    PendingSwitch next = std::move(*pendingSwitch_);
-    pendingSwitch_.reset();
-    scene_->clear();
-    scene_ = std::make_unique<Scene>(*this, next.blueprint->name, next.buildIndex);
-    clock_.markLevelLoaded();
-    instantiateScene(*next.blueprint, *scene_, *content_);
-    for (EngineSystem* s : systems_) s->sceneLoaded(*scene_);
-    Log::debug("scene \"{}\" loaded", scene_->name());
+    switching_ = true;
+    while (pendingSwitch_) {
+        PendingSwitch next = std::move(*pendingSwitch_);
+        pendingSwitch_.reset();
+        scene_->clear();
+        scene_ = std::make_unique<Scene>(*this, next.blueprint->name, next.buildIndex);
+        clock_.markLevelLoaded();
+        instantiateScene(*next.blueprint, *scene_, *content_);
+        for (EngineSystem* s : systems_) s->sceneLoaded(*scene_);
+        Log::debug("scene \"{}\" loaded", scene_->name());
+    }
+    switching_ = false;
 }
 
 void Engine::removeSystem(EngineSystem& system) { std::erase(systems_, &system); }

@@ -125,6 +125,7 @@ private:
     std::vector<std::shared_ptr<SceneLoad>> loads_;
     double fixedTimeAccumulator_ = 0;
     bool inFrame_ = false;
+    bool switching_ = false;
     bool quitRequested_ = false;
 };
 

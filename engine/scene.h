@@ -58,9 +58,11 @@ public:
             if (o->activeInHierarchy()) f(*o);
     }
     // Every object of the scene, active or not, in creation order.
+    // Objects created by `f` are not visited.
     template <class F> void forEachObject(F&& f) const {
-        for (const auto& o : objects_)
-            if (!o->removed_) f(*o);
+        const std::size_t n = objects_.size();
+        for (std::size_t i = 0; i < n; ++i)
+            if (!objects_[i]->removed_) f(*objects_[i]);
     }
     const std::vector<SceneObject*>& roots() const { return roots_; }
     std::size_t objectCount() const { return objects_.size(); }
