@@ -20,10 +20,7 @@ struct SceneLoad::Worker {
     }
 };
 
-Engine& Engine::current() {
-    if (!current_) throw std::logic_error("no engine is running");
-    return *current_;
-}
+void Engine::noEngine() { throw std::logic_error("no engine is running"); }
 
 Engine::Engine(EngineOptions options) : options_(std::move(options)), scheduler_(clock_) {
     if (current_) throw std::logic_error("only one engine may run at a time");

@@ -74,7 +74,11 @@ public:
     Engine(const Engine&) = delete;
     Engine& operator=(const Engine&) = delete;
 
-    static Engine& current();
+    // Inline: every clock and lookup shorthand goes through it.
+    static Engine& current() {
+        if (!current_) [[unlikely]] noEngine();
+        return *current_;
+    }
     static bool exists() { return current_ != nullptr; }
 
     GameClock& clock() { return clock_; }
@@ -111,6 +115,7 @@ private:
     void pollLoads();
     std::filesystem::path fileOf(std::string_view name, int& buildIndex) const;
 
+    [[noreturn]] static void noEngine();
     static inline Engine* current_ = nullptr;
 
     EngineOptions options_;

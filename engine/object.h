@@ -116,6 +116,7 @@ private:
     int layer_ = 0;
     bool activeSelf_ = true;
     bool activeInHierarchy_ = false;  // set when the object joins the scene
+    std::size_t sceneIndex_ = 0;  // place in the scene's object list
     bool joined_ = false;  // in play: indexed, and its components get their hooks
     bool removalScheduled_ = false;
     bool removed_ = false;

@@ -22,6 +22,7 @@ Scene::~Scene() { clear(); }
 SceneObject& Scene::createDetached(Name name, SceneObject* parent) {
     objects_.push_back(std::unique_ptr<SceneObject>(new SceneObject(*this, name)));
     SceneObject& o = *objects_.back();
+    o.sceneIndex_ = objects_.size() - 1;
     o.parent_ = parent;
     (parent ? parent->children_ : roots_).push_back(&o);
     return o;
@@ -113,10 +114,12 @@ void Scene::indexAdd(std::unordered_map<Name, std::vector<SceneObject*>>& index,
 }
 
 void Scene::indexRemove(std::unordered_map<Name, std::vector<SceneObject*>>& index, Name key, SceneObject* o) {
+    if (clearing_) return;  // the whole index goes at once
     auto it = index.find(key);
     if (it == index.end()) return;
     auto& bucket = it->second;
-    if (auto pos = std::find(bucket.begin(), bucket.end(), o); pos != bucket.end()) bucket.erase(pos);
+    // From the back: the objects removed most often (spawned copies) are the newest.
+    if (auto pos = std::find(bucket.rbegin(), bucket.rend(), o); pos != bucket.rend()) bucket.erase(std::next(pos).base());
     if (bucket.empty()) index.erase(it);
 }
 
@@ -161,6 +164,7 @@ SceneObject* Scene::findWithTag(Name tag) const {
 
 std::vector<SceneObject*> Scene::findAllWithTag(Name tag) const {
     std::vector<SceneObject*> found;
+    if (auto it = byTag_.find(tag); it != byTag_.end()) found.reserve(it->second.size());
     forEachWithTag(tag, [&](SceneObject& o) { found.push_back(&o); });
     return found;
 }
@@ -264,6 +268,7 @@ void Scene::removeNow(SceneObject& root) {
             indexRemove(byName_, o.name_, &o);
         }
         o.removed_ = true;
+        removedObjects_.push_back(&o);
         for (SceneObject* child : o.children_) self(self, *child);
     };
     finish(finish, root);
@@ -282,6 +287,7 @@ void Scene::removeComponentNow(Component& c) {
     engine_.scheduler().cancelInvokes(c);
     engine_.scheduler().stopAll(c);
     c.removed_ = true;
+    if (!c.object_->removed_) trimmedObjects_.emplace_back(c.object_);
     needsCompaction_ = true;
 }
 
@@ -308,14 +314,32 @@ void Scene::compact() {
     std::erase_if(frameList_, gone);
     std::erase_if(lateList_, gone);
     std::erase_if(guiList_, gone);
-    for (auto& o : objects_)
-        if (!o->removed_) std::erase_if(o->components_, [](const auto& c) { return c->removed_; });
-    std::erase_if(objects_, [](const auto& o) { return o->removed_; });
+    for (auto& ref : trimmedObjects_)
+        if (SceneObject* o = ref.get(); o && !o->removed_) std::erase_if(o->components_, [](const auto& c) { return c->removed_; });
+    trimmedObjects_.clear();
+    // Free the removed objects (their handles read empty from here on), leaving holes.
+    for (SceneObject* o : removedObjects_) {
+        objects_[o->sceneIndex_].reset();
+        ++holes_;
+    }
+    removedObjects_.clear();
+    if (holes_ * 4 > objects_.size()) {
+        std::erase_if(objects_, [](const auto& o) { return !o; });
+        for (std::size_t i = 0; i < objects_.size(); ++i) objects_[i]->sceneIndex_ = i;
+        holes_ = 0;
+    }
 }
 
 void Scene::clear() {
-    // Roots are removed in reverse so that each erase from the roots list is cheap.
+    // Roots are removed in reverse so that each erase from the roots list is cheap, and the
+    // indexes are dropped whole rather than object by object.
+    clearing_ = true;
+    byTag_.clear();
+    byName_.clear();
     while (!roots_.empty()) removeNow(*roots_.back());
+    clearing_ = false;
+    byTag_.clear();  // objects spawned by the removal hooks went in, and are gone too
+    byName_.clear();
     componentRemovals_.clear();
     removals_.clear();
     pendingStart_.clear();

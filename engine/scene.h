@@ -62,10 +62,10 @@ public:
     template <class F> void forEachObject(F&& f) const {
         const std::size_t n = objects_.size();
         for (std::size_t i = 0; i < n; ++i)
-            if (!objects_[i]->removed_) f(*objects_[i]);
+            if (objects_[i] && !objects_[i]->removed_) f(*objects_[i]);
     }
     const std::vector<SceneObject*>& roots() const { return roots_; }
-    std::size_t objectCount() const { return objects_.size(); }
+    std::size_t objectCount() const { return objects_.size() - holes_; }
 
     // Frame phases, run by the engine in this order.
     void runStarts();
@@ -104,7 +104,13 @@ private:
     Engine& engine_;
     std::string name_;
     int buildIndex_;
+    // In creation order. Removed objects leave a hole (null) until holes are a quarter of the
+    // list, so that removing one object does not walk all the others.
     std::vector<std::unique_ptr<SceneObject>> objects_;
+    std::size_t holes_ = 0;
+    std::vector<SceneObject*> removedObjects_;   // removed this frame, freed at compaction
+    std::vector<Ref<SceneObject>> trimmedObjects_;  // lost a component this frame
+    bool clearing_ = false;
     std::vector<SceneObject*> roots_;
     std::unordered_map<Name, std::vector<SceneObject*>> byTag_;
     std::unordered_map<Name, std::vector<SceneObject*>> byName_;

@@ -115,6 +115,7 @@ void Scheduler::suspend(std::uint32_t id, WaitKind kind, float seconds) {
     r.kind = kind;
     r.order = order_++;
     r.scheduledFrame = clock_.frameCount();
+    if (kind == WaitKind::EndOfFrame) endOfFrameWaits_ = true;
     const double now = kind == WaitKind::UnscaledTime ? clock_.unscaledTimePrecise() : clock_.timePrecise();
     r.due = now + (kind == WaitKind::GameTime || kind == WaitKind::UnscaledTime ? std::max(0.0f, seconds) : 0.0f);
 }
@@ -198,9 +199,8 @@ void Scheduler::runDue() {
     if (!dueScratch_.empty()) {
         std::sort(dueScratch_.begin(), dueScratch_.end(),
                   [](const Due& a, const Due& b) { return a.due != b.due ? a.due < b.due : a.order < b.order; });
-        // The list is walked by copy: items run here may schedule more (for the next frame).
-        const std::vector<Due> due = dueScratch_;
-        for (const Due& d : due) {
+        // Items run here may schedule more, but only for later frames: the list stays as it is.
+        for (const Due& d : dueScratch_) {
             if (d.isSequence) {
                 const Record& r = records_[d.index];
                 // An earlier item of this frame may have cut it off, or its slot been reused.
@@ -214,6 +214,8 @@ void Scheduler::runDue() {
 }
 
 void Scheduler::runEndOfFrame() {
+    if (!endOfFrameWaits_) return;
+    endOfFrameWaits_ = false;
     // Only waits made before this phase began: one that waits for the end of the frame again
     // from inside this phase resumes at the end of the next frame.
     const std::uint64_t limit = order_;

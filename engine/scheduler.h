@@ -85,6 +85,7 @@ private:
     std::vector<std::uint32_t> freeRecords_;
     std::vector<Due> dueScratch_;
     std::uint64_t order_ = 0;
+    bool endOfFrameWaits_ = false;  // some sequence may wait for the end of a frame
 };
 
 }  // namespace rl
