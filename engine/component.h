@@ -5,7 +5,8 @@
 //   onEnable   each time the component becomes live (enabled, and its object active)
 //   start      once, before the first frame step, in the frame after it became live
 //   frame      every frame while live; lateFrame after all frame steps; gui in the GUI pass
-//   triggerEnter when another collider enters a trigger volume of the object
+//   triggerEnter / triggerExit when another collider enters / leaves a trigger volume of
+//              the object (both objects' components are told)
 //   onDisable  each time it stops being live; onDestroy once, when it is removed
 // A StepFault thrown from any hook ends that step only: one log line, and the game goes on.
 #include <cstdint>
@@ -99,6 +100,7 @@ public:
     virtual void lateFrame() {}
     virtual void gui() {}
     virtual void triggerEnter(Collider& /*other*/) {}
+    virtual void triggerExit(Collider& /*other*/) {}
     virtual void onDisable() {}
     virtual void onDestroy() {}
 

@@ -20,6 +20,20 @@ struct SceneLoad::Worker {
     }
 };
 
+namespace {
+std::vector<std::pair<int, EngineSystem::Factory>>& builtInFactories() {
+    static std::vector<std::pair<int, EngineSystem::Factory>> factories;
+    return factories;
+}
+}  // namespace
+
+bool EngineSystem::registerBuiltIn(int order, Factory factory) {
+    auto& f = builtInFactories();
+    f.emplace_back(order, factory);
+    std::stable_sort(f.begin(), f.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    return true;
+}
+
 void Engine::noEngine() { throw std::logic_error("no engine is running"); }
 
 Engine::Engine(EngineOptions options) : options_(std::move(options)), scheduler_(clock_) {
@@ -31,12 +45,18 @@ Engine::Engine(EngineOptions options) : options_(std::move(options)), scheduler_
     preferences_ = options_.preferencesFile ? std::make_unique<Preferences>(*options_.preferencesFile) : std::make_unique<Preferences>();
     content_ = std::make_unique<Content>(options_.contentDir);
     scene_ = std::make_unique<Scene>(*this, "", -1);
+    for (const auto& [order, make] : builtInFactories()) {
+        builtIn_.push_back(make(*this));
+        systems_.push_back(builtIn_.back().get());
+    }
 }
 
 Engine::~Engine() {
     loads_.clear();  // joins loader threads
     scene_->clear();
     scene_.reset();
+    systems_.clear();
+    builtIn_.clear();  // after the scene: its components may still talk to them while removed
     // On quit, try once more even if an earlier save failed: nothing set in play is lost quietly.
     if (preferences_->dirty() && preferences_->writable()) preferences_->save();
     Log::setStamp(nullptr, nullptr);
@@ -179,6 +199,7 @@ void Engine::step(float unscaledSeconds) {
     fixedTimeAccumulator_ = std::min(fixedTimeAccumulator_, static_cast<double>(fixed));
 
     scene_->runStarts();
+    for (EngineSystem* s : systems_) s->beforeFrameSteps();
     scene_->runFrameSteps();
     scheduler_.runDue();
     for (EngineSystem* s : systems_) s->afterFrameSteps();

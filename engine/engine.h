@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,15 +24,24 @@
 
 namespace rl {
 
-// A part of the engine that joins the frame at its own moments (physics, navigation, ...).
+class Engine;
+
+// A part of the engine that joins the frame at its own moments (physics, audio, navigation).
 class EngineSystem {
 public:
     virtual ~EngineSystem() = default;
     virtual void frameBegin() {}
+    virtual void beforeFrameSteps() {}
     virtual void fixedStep(float /*seconds*/) {}
     virtual void afterFrameSteps() {}
     virtual void render() {}
     virtual void sceneLoaded(Scene& /*scene*/) {}
+
+    // Built-in systems register a factory once (from a static initialiser in their .cpp);
+    // every engine then makes one of each, in increasing `order`, which is also the order in
+    // which they run at each moment of the frame.
+    using Factory = std::unique_ptr<EngineSystem> (*)(Engine&);
+    static bool registerBuiltIn(int order, Factory factory);
 };
 
 // A running asynchronous scene load. Progress rises from 0 to 0.9 while the scene is read;
@@ -101,6 +111,12 @@ public:
 
     void addSystem(EngineSystem& system) { systems_.push_back(&system); }
     void removeSystem(EngineSystem& system);
+    // The built-in system of type T (physics, audio, ...); throws when there is none.
+    template <class T> T& system() {
+        for (auto& s : builtIn_)
+            if (T* t = dynamic_cast<T*>(s.get())) return *t;
+        throw std::logic_error("no such engine system");
+    }
 
     void quit() { quitRequested_ = true; }
     bool quitRequested() const { return quitRequested_; }
@@ -125,6 +141,7 @@ private:
     Input input_;
     std::unique_ptr<Content> content_;
     std::unique_ptr<Scene> scene_;
+    std::vector<std::unique_ptr<EngineSystem>> builtIn_;
     std::vector<EngineSystem*> systems_;
     std::optional<PendingSwitch> pendingSwitch_;
     std::vector<std::shared_ptr<SceneLoad>> loads_;

@@ -22,6 +22,7 @@
 namespace rl {
 
 struct BlueprintNode;
+class Content;
 class Prefab;
 using PrefabRef = std::shared_ptr<const Prefab>;
 
@@ -33,6 +34,8 @@ public:
     // Whether the node carries a component for which `isA` holds.
     virtual bool carries(const BlueprintNode& node, bool (*isA)(const Component&)) const = 0;
     virtual PrefabRef prefab(std::string_view name, std::string& why) const = 0;
+    // The content folder the file is read from (asset catalogues).
+    virtual Content& content() const = 0;
     // While applying: the object made for a node.
     virtual SceneObject* objectFor(const BlueprintNode& node) const = 0;
 };

@@ -145,6 +145,7 @@ public:
             return nullptr;
         }
     }
+    Content& content() const override { return content_; }
     SceneObject* objectFor(const BlueprintNode& node) const override {
         if (!objects_) return nullptr;
         auto it = objects_->find(&node);
@@ -379,8 +380,16 @@ PrefabRef Content::prefab(std::string_view name) {
     prefab->name = std::string(name);
     prefab->file = file;
     prefab->root = builder.readObject(root, Place{&file, ""}, nullptr, nullptr, 0);
-    checkValues(*this, *prefab->root);
-    prefabs_.emplace(std::string(name), prefab);
+    // Kept before its values are checked: a prefab field naming this very prefab (a spawner of
+    // its own kind) then finds it, instead of reading as the prefab containing itself. A fault
+    // takes it out again, so nothing half-checked stays behind.
+    const auto kept = prefabs_.emplace(std::string(name), prefab).first;
+    try {
+        checkValues(*this, *prefab->root);
+    } catch (...) {
+        prefabs_.erase(kept);
+        throw;
+    }
     return prefab;
 }
 
