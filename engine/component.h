@@ -32,7 +32,7 @@ class RemapContext;
 
 struct FieldInfo {
     std::string name;
-    std::string expected;  // what a scene file must give, for error lines: "a number"
+    std::string (*expected)();  // what a scene file must give, for error lines: "a number"
     // Whether `value` suits the field; fills `why` when not. Runs before anything is created.
     bool (*check)(const nlohmann::json& value, FieldContext& ctx, std::string& why);
     void (*apply)(Component& target, const nlohmann::json& value, FieldContext& ctx);

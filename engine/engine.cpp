@@ -43,7 +43,14 @@ Engine::Engine(EngineOptions options) : options_(std::move(options)), scheduler_
     // Made here, on the main thread, so that the loader thread only ever reads them.
     for (const ComponentClass* cls : ComponentClass::all()) cls->prototype();
     preferences_ = options_.preferencesFile ? std::make_unique<Preferences>(*options_.preferencesFile) : std::make_unique<Preferences>();
-    content_ = std::make_unique<Content>(options_.contentDir);
+    try {
+        content_ = std::make_unique<Content>(options_.contentDir);
+    } catch (...) {
+        // A failed start leaves no engine behind, so the next one can start.
+        Log::setStamp(nullptr, nullptr);
+        current_ = nullptr;
+        throw;
+    }
     scene_ = std::make_unique<Scene>(*this, "", -1);
     for (const auto& [order, make] : builtInFactories()) {
         builtIn_.push_back(make(*this));
@@ -52,7 +59,11 @@ Engine::Engine(EngineOptions options) : options_(std::move(options)), scheduler_
 }
 
 Engine::~Engine() {
-    loads_.clear();  // joins loader threads
+    // Loader threads read the content folder: wait for them even where a caller still holds
+    // the load's handle.
+    for (auto& load : loads_)
+        if (load->worker_ && load->worker_->thread.joinable()) load->worker_->thread.join();
+    loads_.clear();
     scene_->clear();
     scene_.reset();
     systems_.clear();
@@ -127,6 +138,7 @@ void Engine::pollLoads() {
         if (l.ready_) {
             // The frame after the data was read: done, and the switch at this frame's end.
             l.done_ = true;
+            requestSwitch(std::move(l.blueprint_), l.buildIndex_);
             continue;
         }
         std::unique_ptr<SceneBlueprint> blueprint;
@@ -153,7 +165,7 @@ void Engine::pollLoads() {
         }
         l.progress_ = 0.9f;
         l.ready_ = true;
-        requestSwitch(std::move(blueprint), l.buildIndex_);
+        l.blueprint_ = std::move(blueprint);
     }
     std::erase_if(loads_, [](const auto& l) { return l->done_; });
 }
@@ -185,7 +197,8 @@ void Engine::step(float unscaledSeconds) {
     inFrame_ = true;
     clock_.beginFrame(unscaledSeconds);
     input_.setFrame(clock_.frameCount());
-    for (EngineSystem* s : systems_) s->frameBegin();
+    for (EngineSystem* s : systems_) s->frameBegin();  // input sources write here
+    input_.update(clock_.unscaledDeltaTime());
     pollLoads();
 
     // Physics runs in fixed steps of game time; a long frame runs several, up to a limit, so a

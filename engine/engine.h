@@ -64,6 +64,7 @@ private:
     bool ready_ = false;  // read: waits for the next poll to report done and switch
     std::string error_;
     std::unique_ptr<SceneReader> reader_;
+    std::unique_ptr<SceneBlueprint> blueprint_;  // read, waiting for the switch
     int stage_ = 0;
     std::shared_ptr<Worker> worker_;
 };

@@ -1,10 +1,41 @@
 #include "engine/input.h"
 
+#include <cmath>
+
 namespace rl {
+
+Input::Input() { configureDefaults(); }
+
+void Input::configureDefaults() {
+    const AxisSettings rate{.smoothed = false};
+    configureAxis("Mouse X", rate);
+    configureAxis("Mouse Y", rate);
+    configureAxis("Horizontal", AxisSettings{});
+    configureAxis("Vertical", AxisSettings{});
+}
+
+void Input::update(float dt) {
+    for (auto& [name, a] : axes_) {
+        if (!a.settings.smoothed) {
+            a.smooth = a.raw;
+            continue;
+        }
+        if (a.settings.snap && a.raw != 0 && a.smooth != 0 && (a.raw > 0) != (a.smooth > 0)) a.smooth = 0;
+        const float rate = a.raw == 0 ? a.settings.gravity : a.settings.sensitivity;
+        a.smooth = moveTowards(a.smooth, a.raw, rate * dt);
+    }
+}
 
 float Input::axis(Name axis) const {
     auto it = axes_.find(axis);
-    return it == axes_.end() ? 0.0f : it->second;
+    if (it != axes_.end() && (it->second.raw != 0 || it->second.smooth != 0)) return it->second.smooth;
+    return button(axis) ? 1.0f : 0.0f;
+}
+
+float Input::axisRaw(Name axis) const {
+    auto it = axes_.find(axis);
+    if (it != axes_.end() && it->second.raw != 0) return it->second.raw;
+    return button(axis) ? 1.0f : 0.0f;
 }
 
 void Input::setState(State& s, bool down) {
@@ -35,6 +66,7 @@ void Input::reset() {
     touches_.clear();
     cursorLock = CursorLock::None;
     cursorVisible = true;
+    configureDefaults();
 }
 
 }  // namespace rl

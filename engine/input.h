@@ -1,8 +1,14 @@
 #pragma once
 // The touch-control input layer: named axes, buttons and keys fed by input sources
-// (keyboard and mouse, gamepad, on-screen controls, or a script). "Pressed this frame" and
-// "released this frame" follow the frame counter: a press seen in frame N reads as pressed
-// during frame N only, whichever source made it.
+// (keyboard and mouse, gamepad, on-screen controls, or a script), each of which writes its
+// state at the start of a frame. "Pressed this frame" and "released this frame" follow the
+// frame counter: a press seen in frame N reads as pressed during frame N only, whichever
+// source made it.
+//
+// Axes come raw (what the source wrote) or smoothed: a smoothed axis moves towards the raw
+// value at `sensitivity` units per second, falls back to 0 at `gravity`, and snaps to 0 when
+// the raw value reverses. Look axes ("Mouse X", "Mouse Y") are rates and never smoothed. An
+// axis that no source wrote reads the button of the same name (1 while held).
 #include <cstdint>
 #include <string>
 #include <unordered_map>
@@ -23,17 +29,30 @@ struct Touch {
 
 enum class CursorLock : std::uint8_t { None, Locked, Confined };
 
+struct AxisSettings {
+    bool smoothed = true;
+    float sensitivity = 3;  // units per second towards the raw value
+    float gravity = 3;      // units per second back to 0
+    bool snap = true;       // jump to 0 when the raw value changes sign
+};
+
 class Input {
 public:
-    // Sources write; the frame counter is that of the frame being fed.
+    Input();
+
+    // --- sources ---
     void setFrame(std::int64_t frame) { frame_ = frame; }
-    void setAxis(Name axis, float value) { axes_[axis] = value; }
+    void setAxis(Name axis, float value) { axes_[axis].raw = value; }
     void setButton(Name button, bool down) { setState(buttons_[button], down); }
     void setKey(Name key, bool down) { setState(keys_[key], down); }
     void setTouches(std::vector<Touch> touches) { touches_ = std::move(touches); }
+    void configureAxis(Name axis, AxisSettings settings) { axes_[axis].settings = settings; }
+    // Moves the smoothed axes on; the engine runs it once per frame after the sources.
+    void update(float unscaledSeconds);
 
-    // Readers.
+    // --- readers ---
     float axis(Name axis) const;
+    float axisRaw(Name axis) const;
     bool button(Name button) const { return held(buttons_, button); }
     bool buttonDown(Name button) const { return pressedNow(buttons_, button); }
     bool buttonUp(Name button) const { return releasedNow(buttons_, button); }
@@ -53,13 +72,19 @@ private:
         std::int64_t pressedFrame = -1;
         std::int64_t releasedFrame = -1;
     };
+    struct Axis {
+        AxisSettings settings;
+        float raw = 0;
+        float smooth = 0;
+    };
     void setState(State& s, bool down);
     bool held(const std::unordered_map<Name, State>& m, Name n) const;
     bool pressedNow(const std::unordered_map<Name, State>& m, Name n) const;
     bool releasedNow(const std::unordered_map<Name, State>& m, Name n) const;
+    void configureDefaults();
 
     std::int64_t frame_ = 0;
-    std::unordered_map<Name, float> axes_;
+    std::unordered_map<Name, Axis> axes_;
     std::unordered_map<Name, State> buttons_;
     std::unordered_map<Name, State> keys_;
     std::vector<Touch> touches_;

@@ -97,7 +97,7 @@ public:
     int broadcastMessage(Name message, const MessageArg& arg = {}, Receiver receiver = Receiver::Required);
     int sendMessageUpwards(Name message, const MessageArg& arg = {}, Receiver receiver = Receiver::Required);
 
-    // Removal has been scheduled for this frame's end or later.
+    // Removal at the end of this frame has been asked for.
     bool pendingRemoval() const { return removalScheduled_; }
 
 private:

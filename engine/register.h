@@ -104,7 +104,8 @@ public:
 
     template <auto M> void field(const char* name) {
         using T = typename detail::MemberTraits<decltype(M)>::Type;
-        cls_.fields.push_back({name, FieldCodec<T>::expected(), &detail::checkField<M>, &detail::applyField<M>,
+        // The description is made when an error needs it: it may name classes registered later.
+        cls_.fields.push_back({name, &FieldCodec<T>::expected, &detail::checkField<M>, &detail::applyField<M>,
                                &detail::remapField<M>});
     }
     template <auto F> void operation(const char* name) { cls_.operations.push_back({Name(name), &detail::callOperation<F>}); }

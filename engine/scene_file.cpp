@@ -282,7 +282,7 @@ void checkValues(Content& content, const BlueprintNode& node) {
                 if (!v.field->check(v.value, ctx, why))
                     throw LoadError(fmt::format("{}: {}", v.place,
                                                 why.empty() ? fmt::format("{}.{} expects {}, got {}", c.cls->name, v.field->name,
-                                                                          v.field->expected, typeName(v.value))
+                                                                          v.field->expected(), typeName(v.value))
                                                             : fmt::format("{}.{}: {}", c.cls->name, v.field->name, why)));
             }
         for (const auto& child : n.children) self(self, *child);

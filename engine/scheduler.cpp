@@ -219,11 +219,20 @@ void Scheduler::runEndOfFrame() {
     // Only waits made before this phase began: one that waits for the end of the frame again
     // from inside this phase resumes at the end of the next frame.
     const std::uint64_t limit = order_;
+    // Run in the order the waits were made, as in runDue: slot order says nothing once slots
+    // are reused. (The scratch list is free here: runDue is done for this frame.)
+    dueScratch_.clear();
     for (std::uint32_t i = 0; i < records_.size(); ++i) {
         const Record& r = records_[i];
         if (r.active && r.waiting && r.kind == WaitKind::EndOfFrame && r.order < limit &&
             r.scheduledFrame <= clock_.frameCount())
-            step(i);
+            dueScratch_.push_back({0, r.order, true, i});
+    }
+    std::sort(dueScratch_.begin(), dueScratch_.end(), [](const Due& a, const Due& b) { return a.order < b.order; });
+    for (const Due& d : dueScratch_) {
+        const Record& r = records_[d.index];
+        // An earlier step of this phase may have cut it off, or its slot been reused.
+        if (r.active && r.waiting && r.order == d.order) step(d.index);
     }
 }
 
