@@ -272,7 +272,9 @@ void Scene::removeNow(SceneObject& root) {
         for (SceneObject* child : o.children_) self(self, *child);
     };
     finish(finish, root);
-    std::erase(root.parent_ ? root.parent_->children_ : roots_, &root);
+    // From the back: clearing a scene removes the newest roots first.
+    auto& siblings = root.parent_ ? root.parent_->children_ : roots_;
+    if (auto pos = std::find(siblings.rbegin(), siblings.rend(), &root); pos != siblings.rend()) siblings.erase(std::next(pos).base());
     needsCompaction_ = true;
 }
 
