@@ -1,0 +1,169 @@
+#include "engine/assets.h"
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <map>
+#include <mutex>
+#include <sstream>
+
+#include "engine/audio.h"
+#include "engine/scene_file.h"
+
+namespace rl {
+namespace {
+
+using json = nlohmann::json;
+
+std::string typeName(const json& v) {
+    if (v.is_null()) return "null";
+    if (v.is_boolean()) return "true/false";
+    if (v.is_number_integer() || v.is_number_unsigned()) return "a whole number";
+    if (v.is_number()) return "a number";
+    if (v.is_string()) return "a string";
+    if (v.is_array()) return "a list";
+    return "an object";
+}
+
+// JSON pointer escaping, so that a place names a key with "/" or "~" in it unambiguously.
+std::string pointerKey(std::string_view key) {
+    std::string out;
+    for (char c : key) {
+        if (c == '~') out += "~0";
+        else if (c == '/') out += "~1";
+        else out += c;
+    }
+    return out;
+}
+
+struct Place {
+    const std::filesystem::path* file;
+    std::string pointer;
+    Place operator/(std::string_view key) const { return {file, pointer + "/" + pointerKey(key)}; }
+    [[noreturn]] void fail(std::string_view reason) const {
+        throw LoadError(fmt::format("{}: {}: {}", file->string(), pointer.empty() ? "/" : pointer, reason));
+    }
+};
+
+// "content/sounds.json" for the default folder: short enough for a scene file's error line.
+std::string shownName(const std::filesystem::path& file) {
+    std::filesystem::path dir = file.parent_path().lexically_normal();
+    if (dir.filename().empty()) dir = dir.parent_path();
+    return dir.filename().empty() ? file.filename().string() : (dir.filename() / file.filename()).string();
+}
+
+}  // namespace
+
+SoundCatalogue::SoundCatalogue(std::filesystem::path file) : file_(std::move(file)), shownName_(shownName(file_)) {
+    std::error_code ec;
+    if (!std::filesystem::exists(file_, ec)) return;
+    std::ifstream in(file_, std::ios::binary);
+    if (!in) throw LoadError(fmt::format("{}: cannot be read", file_.string()));
+    std::ostringstream text;
+    text << in.rdbuf();
+
+    json doc;
+    try {
+        doc = json::parse(text.str());
+    } catch (const json::parse_error& e) {
+        // Drop the library's "[json.exception.parse_error.101] " prefix; keep line and column.
+        std::string what = e.what();
+        if (auto p = what.find("] "); p != std::string::npos) what = what.substr(p + 2);
+        throw LoadError(fmt::format("{}: {}", file_.string(), what));
+    }
+
+    const Place top{&file_, ""};
+    if (!doc.is_object()) top.fail("a sound catalogue must be a JSON object");
+    for (auto it = doc.begin(); it != doc.end(); ++it)
+        if (it.key() != "clips") (top / it.key()).fail(fmt::format("unknown key \"{}\"", it.key()));
+    const auto clips = doc.find("clips");
+    if (clips == doc.end()) top.fail("a sound catalogue needs a \"clips\" object");
+    if (!clips->is_object()) (top / "clips").fail(fmt::format("\"clips\" must be an object of clips by name, got {}", typeName(*clips)));
+
+    for (auto it = clips->begin(); it != clips->end(); ++it) {
+        const Place at = top / "clips" / it.key();
+        if (it.key().empty()) at.fail("a clip needs a name");
+        const json& spec = it.value();
+        if (!spec.is_object()) at.fail(fmt::format("expected an object such as {{\"seconds\": 0.5}}, got {}", typeName(spec)));
+        auto clip = std::make_shared<AudioClip>();
+        clip->name = it.key();
+        Entry entry{it.key(), nullptr, nullptr};
+        bool hasSeconds = false;
+        for (auto field = spec.begin(); field != spec.end(); ++field) {
+            const json& v = field.value();
+            const Place fat = at / field.key();
+            if (field.key() == "seconds") {
+                if (!v.is_number() || !(v.get<double>() > 0) || !std::isfinite(v.get<double>()))
+                    fat.fail(fmt::format("expected a length in seconds above 0, got {}", v.is_number() ? v.dump() : typeName(v)));
+                clip->length = v.get<float>();
+                hasSeconds = true;
+            } else if (field.key() == "frequency") {
+                if (!v.is_number_integer() || v.get<long long>() < 1000 || v.get<long long>() > 384000)
+                    fat.fail(fmt::format("expected samples per second, a whole number from 1000 to 384000, got {}",
+                                         v.is_number() ? v.dump() : typeName(v)));
+                clip->frequency = v.get<int>();
+            } else if (field.key() == "recipe") {
+                if (!v.is_object()) fat.fail(fmt::format("a recipe must be an object, got {}", typeName(v)));
+                entry.recipe = v;
+            } else {
+                fat.fail(fmt::format("unknown key \"{}\" (a clip has \"seconds\", \"frequency\" and \"recipe\")", field.key()));
+            }
+        }
+        if (!hasSeconds) at.fail("a clip needs \"seconds\", its length");
+        entry.clip = std::move(clip);
+        entries_.push_back(std::move(entry));
+    }
+    std::sort(entries_.begin(), entries_.end(), [](const Entry& a, const Entry& b) { return a.name < b.name; });
+}
+
+const SoundCatalogue::Entry* SoundCatalogue::entry(std::string_view name) const {
+    auto it = std::lower_bound(entries_.begin(), entries_.end(), name, [](const Entry& e, std::string_view n) { return e.name < n; });
+    return it != entries_.end() && it->name == name ? &*it : nullptr;
+}
+
+AudioClipRef SoundCatalogue::find(std::string_view name) const {
+    const Entry* e = entry(name);
+    return e ? e->clip : nullptr;
+}
+
+AudioClipRef SoundCatalogue::find(std::string_view name, std::string& why) const {
+    AudioClipRef clip = find(name);
+    if (!clip) why = fmt::format("no sound \"{}\" in {}", name, shownName_);
+    return clip;
+}
+
+const nlohmann::json* SoundCatalogue::recipe(std::string_view name) const {
+    const Entry* e = entry(name);
+    return e && !e->recipe.is_null() ? &e->recipe : nullptr;
+}
+
+std::vector<std::string> SoundCatalogue::names() const {
+    std::vector<std::string> out;
+    out.reserve(entries_.size());
+    for (const Entry& e : entries_) out.push_back(e.name);
+    return out;
+}
+
+const SoundCatalogue& SoundCatalogue::forFolder(const std::filesystem::path& contentDir) {
+    // Kept for the process: references handed out stay valid, and the loader thread and the
+    // main thread may ask at once.
+    static std::mutex mutex;
+    static std::map<std::string, std::unique_ptr<const SoundCatalogue>, std::less<>> cache;
+    std::error_code ec;
+    std::filesystem::path key = std::filesystem::weakly_canonical(contentDir, ec);
+    if (ec) key = std::filesystem::absolute(contentDir, ec).lexically_normal();
+    std::lock_guard lock(mutex);
+    auto it = cache.find(key.string());
+    if (it != cache.end()) return *it->second;
+    // Read under the lock: a folder is read once, and a fault is not kept.
+    auto catalogue = std::make_unique<const SoundCatalogue>(contentDir / "sounds.json");
+    return *cache.emplace(key.string(), std::move(catalogue)).first->second;
+}
+
+const SoundCatalogue& sounds(const Content& content) { return SoundCatalogue::forFolder(content.dir()); }
+
+AudioClipRef findClip(const Content& content, std::string_view name, std::string& why) {
+    return sounds(content).find(name, why);
+}
+
+}  // namespace rl
