@@ -223,6 +223,7 @@ void Engine::step(float unscaledSeconds) {
     scene_->runRemovals(clock_.timePrecise());
     if (pendingSwitch_) switchScene();
     preferences_->saveIfDirty();
+    input_.frameEnded();
     inFrame_ = false;
 }
 

@@ -41,7 +41,7 @@ float Input::axisRaw(Name axis) const {
 void Input::setState(State& s, bool down) {
     if (s.down == down) return;
     s.down = down;
-    (down ? s.pressedFrame : s.releasedFrame) = frame_;
+    (down ? s.pressedFrame : s.releasedFrame) = writeFrame_;
 }
 
 bool Input::held(const std::unordered_map<Name, State>& m, Name n) const {

@@ -48,7 +48,10 @@ public:
     Input();
 
     // --- sources ---
-    void setFrame(std::int64_t frame) { frame_ = frame; }
+    // The engine begins and ends every frame here. A change written between two frames
+    // (a test, a tool) belongs to the frame that comes next.
+    void setFrame(std::int64_t frame) { frame_ = writeFrame_ = frame; }
+    void frameEnded() { writeFrame_ = frame_ + 1; }
     void setAxis(Name axis, float value) { axes_[axis].raw = value; }
     void setButton(Name button, bool down) { setState(buttons_[button], down); }
     void setKey(Name key, bool down) { setState(keys_[key], down); }
@@ -91,6 +94,7 @@ private:
     void configureDefaults();
 
     std::int64_t frame_ = 0;
+    std::int64_t writeFrame_ = 1;
     std::unordered_map<Name, Axis> axes_;
     std::unordered_map<Name, State> buttons_;
     std::unordered_map<Name, State> keys_;
