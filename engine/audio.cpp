@@ -77,11 +77,7 @@ void AudioSource::stopMain() {
 void AudioSource::play() {
     if (!canPlay()) return;
     AudioBackend* b = backendNow();
-    if (paused_) {
-        paused_ = false;
-        if (b)
-            for (const Voice& v : oneShots_) b->resume(v.id);
-    }
+    paused_ = false;
     stopMain();
     if (clip) {
         playing_ = true;
@@ -92,21 +88,19 @@ void AudioSource::play() {
 }
 
 void AudioSource::pause() {
-    if (paused_ || !isPlaying()) return;
+    // One-shots are fire and forget: pausing holds the clip only, so a shot played just
+    // before a pause is still heard.
+    if (paused_ || !playing_) return;
     paused_ = true;
-    if (AudioBackend* b = backendNow()) {
+    if (AudioBackend* b = backendNow())
         if (voice_) b->pause(voice_);
-        for (const Voice& v : oneShots_) b->pause(v.id);
-    }
 }
 
 void AudioSource::unPause() {
     if (!paused_) return;
     paused_ = false;
-    if (AudioBackend* b = backendNow()) {
+    if (AudioBackend* b = backendNow())
         if (voice_) b->resume(voice_);
-        for (const Voice& v : oneShots_) b->resume(v.id);
-    }
     if (isPlaying()) enlist();
 }
 
@@ -125,24 +119,23 @@ void AudioSource::playOneShot(const AudioClipRef& shot, float volumeScale) {
         VoiceSettings s = settings(volumeScale);
         s.loop = false;
         v.id = b->play(*shot, 0, s);
-        if (paused_) b->pause(v.id);  // a paused source holds its one-shots too
     }
     oneShots_.push_back(std::move(v));
     if (isPlaying()) enlist();
 }
 
 bool AudioSource::isPlaying() const {
-    return !paused_ && ((playing_ && clip == playingClip_) || !oneShots_.empty());
+    return (!paused_ && playing_ && clip == playingClip_) || !oneShots_.empty();
 }
 
 void AudioSource::advance(float seconds) {
     AudioBackend* b = backendNow();
     // Another clip given to the source stops the one it was playing.
     if (playing_ && clip != playingClip_) stopMain();
-    if (paused_ || !(seconds > 0)) return;
+    if (!(seconds > 0)) return;
     const float step = seconds * std::fabs(pitch);
 
-    if (playing_) {
+    if (playing_ && !paused_) {
         time_ += step;
         const float length = playingClip_->length;
         if (time_ >= length) {

@@ -57,7 +57,7 @@ public:
 
     // Playing needs a live source (enabled, on an active object); otherwise these do nothing.
     void play();    // from the start of the clip
-    void pause();   // keeps the playback position; one-shots hold too
+    void pause();   // holds the clip at its position; one-shots sound on
     void unPause();
     void stop();    // the clip and every one-shot; the position goes back to 0
     void playOneShot(const AudioClipRef& clip, float volumeScale = 1);

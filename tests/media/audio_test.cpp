@@ -116,19 +116,20 @@ TEST_F(Audio, AOneShotKeepsTheSourcePlayingAfterItsClipEnded) {
     EXPECT_FALSE(s.isPlaying());
 }
 
-TEST_F(Audio, OneShotsHoldWhileTheSourceIsPaused) {
-    AudioSource& s = source();
+TEST_F(Audio, PausingHoldsTheClipButOneShotsSoundOn) {
+    AudioSource& s = source(madeClip(2.0f));
+    s.play();
     s.playOneShot(madeClip(0.3f));
     frames(6);
     s.pause();
+    EXPECT_TRUE(s.isPlaying());  // the one-shot still sounds
+    frames(13);                  // 0.317 s: the shot has ended, the clip is held
     EXPECT_FALSE(s.isPlaying());
-    frames(60);
+    const float held = s.time();
+    frames(30);
+    EXPECT_EQ(s.time(), held);
     s.unPause();
     EXPECT_TRUE(s.isPlaying());
-    frames(11);  // 0.283 s of sounding
-    EXPECT_TRUE(s.isPlaying());
-    frames(2);
-    EXPECT_FALSE(s.isPlaying());
 }
 
 TEST_F(Audio, StopSilencesTheClipAndEveryOneShot) {
@@ -384,7 +385,8 @@ TEST_F(Audio, APluggedInBackEndIsToldWhatTheModelDoes) {
     frames(10);  // the clip ends (0.2 s at pitch 1.25 is 0.16 s)
     s.stop();    // the one-shot still sounded
     const std::vector<std::string> expected = {
-        "play 1 step at 0 vol 0.8", "play 2 shout at 0 vol 0.4", "pause 1", "pause 2", "resume 1", "resume 2", "stop 1", "stop 2",
+        // Pausing holds the clip only: the one-shot sounds on.
+        "play 1 step at 0 vol 0.8", "play 2 shout at 0 vol 0.4", "pause 1", "resume 1", "stop 1", "stop 2",
     };
     EXPECT_EQ(*calls, expected);
     EXPECT_EQ(device.lastUpdate, "update 2 pitch 1.25");
