@@ -61,7 +61,7 @@ public:
     void unPause();
     void stop();    // the clip and every one-shot; the position goes back to 0
     void playOneShot(const AudioClipRef& clip, float volumeScale = 1);
-    // The clip, or a one-shot, is sounding (false while paused). Giving the source another
+    // The clip (unless paused), or a one-shot, is sounding. Giving the source another
     // clip while it plays stops the one it was playing; play() starts the new one.
     bool isPlaying() const;
     float time() const { return time_; }
