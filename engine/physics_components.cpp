@@ -1,0 +1,172 @@
+// Colliders and rigid bodies: joining the world, forces, and their registration.
+#include <cmath>
+
+#include "engine/object.h"
+#include "engine/physics_world.h"
+#include "engine/register.h"
+
+namespace rl {
+
+// --- colliders ---
+
+Collider::~Collider() {
+    // Normally gone already (onDisable); a collider freed while in play must not be left behind.
+    if (body_ && PhysicsWorld::exists()) PhysicsWorld::current().impl().remove(*this, false);
+}
+
+void Collider::onEnable() { PhysicsWorld::current().impl().add(*this); }
+
+void Collider::onDisable() {
+    if (body_ && PhysicsWorld::exists()) PhysicsWorld::current().impl().remove(*this);
+}
+
+void Collider::onDestroy() {
+    if (body_ && PhysicsWorld::exists()) PhysicsWorld::current().impl().remove(*this);
+}
+
+Rigidbody* Collider::attachedRigidbody() const { return object().getComponentInParent<Rigidbody>(); }
+
+// --- rigid bodies ---
+
+namespace {
+
+// The Bullet body of `rb` when it is simulated (not kinematic), brought up to date first.
+btRigidBody* dynamicBody(const Rigidbody& rb, Collider::Body* body) {
+    if (!body || !PhysicsWorld::exists()) return nullptr;
+    PhysicsWorld::current().impl().flushPending();
+    btRigidBody* r = body->rigid();
+    return r && body->mode == BodyMode::Dynamic && body->rigidbody == &rb ? r : nullptr;
+}
+
+}  // namespace
+
+Rigidbody::~Rigidbody() {
+    if (body_ && PhysicsWorld::exists()) PhysicsWorld::current().impl().detach(*this);
+}
+
+void Rigidbody::onEnable() { PhysicsWorld::current().impl().attach(*this); }
+
+void Rigidbody::onDisable() {
+    if (PhysicsWorld::exists()) PhysicsWorld::current().impl().detach(*this);
+}
+
+Vec3 Rigidbody::velocity() const {
+    if (!body_ || !PhysicsWorld::exists()) return kZero3;
+    PhysicsWorld::current().impl().flushPending();
+    const btRigidBody* r = body_ ? body_->rigid() : nullptr;
+    return r ? fromBt(r->getLinearVelocity()) : kZero3;
+}
+
+void Rigidbody::setVelocity(Vec3 v) {
+    if (btRigidBody* r = dynamicBody(*this, body_)) {
+        r->setLinearVelocity(toBt(v));
+        r->activate(true);
+    }
+}
+
+Vec3 Rigidbody::angularVelocity() const {
+    if (!body_ || !PhysicsWorld::exists()) return kZero3;
+    PhysicsWorld::current().impl().flushPending();
+    const btRigidBody* r = body_ ? body_->rigid() : nullptr;
+    return r ? fromBt(r->getAngularVelocity()) : kZero3;
+}
+
+void Rigidbody::setAngularVelocity(Vec3 w) {
+    if (btRigidBody* r = dynamicBody(*this, body_)) {
+        r->setAngularVelocity(toBt(w));
+        r->activate(true);
+    }
+}
+
+void Rigidbody::setKinematic(bool kinematic) {
+    isKinematic = kinematic;
+    if (!body_ || !PhysicsWorld::exists()) return;
+    PhysicsWorld::Impl& w = PhysicsWorld::current().impl();
+    w.flushPending();
+    if (body_) w.sync(*body_);
+}
+
+void Rigidbody::setMass(float m) {
+    mass = m;
+    if (!body_ || !PhysicsWorld::exists()) return;
+    PhysicsWorld::Impl& w = PhysicsWorld::current().impl();
+    w.flushPending();
+    if (body_) w.applyRigidSettings(*body_);
+}
+
+void Rigidbody::addForce(Vec3 force, ForceMode mode) {
+    btRigidBody* r = dynamicBody(*this, body_);
+    if (!r) return;
+    // Forces gather in Bullet until the next step, which clears them: they act for one step.
+    const btVector3 f = toBt(force);
+    switch (mode) {
+    case ForceMode::Force: r->applyCentralForce(f); break;
+    case ForceMode::Acceleration: r->applyCentralForce(f / r->getInvMass()); break;
+    case ForceMode::Impulse: r->applyCentralImpulse(f); break;
+    case ForceMode::VelocityChange: r->setLinearVelocity(r->getLinearVelocity() + f); break;
+    }
+    // NOTE: a sleeping body ignores forces and impulses until it is woken.
+    r->activate(true);
+}
+
+void Rigidbody::addRelativeForce(Vec3 force, ForceMode mode) {
+    if (btRigidBody* r = dynamicBody(*this, body_)) addForce(fromBt(r->getWorldTransform().getBasis() * toBt(force)), mode);
+}
+
+void Rigidbody::addTorque(Vec3 torque, ForceMode mode) {
+    btRigidBody* r = dynamicBody(*this, body_);
+    if (!r) return;
+    const btVector3 t = toBt(torque);
+    // An angular acceleration is a torque of I·α, with the inertia in world axes.
+    auto inertiaTimes = [&](const btVector3& v) {
+        const btMatrix3x3& basis = r->getWorldTransform().getBasis();
+        const btVector3 inv = r->getInvInertiaDiagLocal();
+        btVector3 local = basis.transpose() * v;
+        local = btVector3(inv.x() > 0 ? local.x() / inv.x() : 0, inv.y() > 0 ? local.y() / inv.y() : 0,
+                          inv.z() > 0 ? local.z() / inv.z() : 0);
+        return basis * local;
+    };
+    switch (mode) {
+    case ForceMode::Force: r->applyTorque(t); break;
+    case ForceMode::Acceleration: r->applyTorque(inertiaTimes(t)); break;
+    case ForceMode::Impulse: r->applyTorqueImpulse(t); break;
+    case ForceMode::VelocityChange: r->setAngularVelocity(r->getAngularVelocity() + t); break;
+    }
+    r->activate(true);
+}
+
+void Rigidbody::addRelativeTorque(Vec3 torque, ForceMode mode) {
+    if (btRigidBody* r = dynamicBody(*this, body_)) addTorque(fromBt(r->getWorldTransform().getBasis() * toBt(torque)), mode);
+}
+
+void Rigidbody::addExplosionForce(float force, Vec3 position, float radius, float upwardsModifier, ForceMode mode) {
+    btRigidBody* r = dynamicBody(*this, body_);
+    if (!r || !(radius > 0)) return;
+    const Vec3 centre = fromBt(r->getCenterOfMassPosition());
+    const float dist = distance(centre, position);
+    if (!(dist < radius)) return;
+    // The push comes from a point below the blast, so that it also lifts.
+    Vec3 dir = normalizeSafe(centre - (position - kUp * upwardsModifier));
+    if (dir == kZero3) dir = kUp;
+    addForce(dir * (force * (1 - dist / radius)), mode);
+}
+
+void Rigidbody::wakeUp() {
+    if (btRigidBody* r = dynamicBody(*this, body_)) r->activate(true);
+}
+
+bool Rigidbody::isSleeping() const {
+    const btRigidBody* r = dynamicBody(*this, body_);
+    return r && r->getActivationState() == ISLAND_SLEEPING;
+}
+
+// --- registration ---
+
+RL_COMPONENT(BoxCollider, RL_FIELDS(isTrigger, center, size))
+RL_COMPONENT(SphereCollider, RL_FIELDS(isTrigger, center, radius))
+RL_COMPONENT(CapsuleCollider, RL_FIELDS(isTrigger, center, radius, height, direction))
+RL_COMPONENT(MeshCollider, RL_FIELDS(isTrigger, vertices, triangles))
+RL_COMPONENT(Rigidbody, RL_FIELDS(mass, drag, angularDrag, useGravity, isKinematic))
+RL_COMPONENT(CharacterController, RL_FIELDS(center, height, radius, stepOffset, slopeLimit, skinWidth))
+
+}  // namespace rl
