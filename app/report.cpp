@@ -8,6 +8,7 @@
 #include "game/core/names.h"
 #include "game/core/tags.h"
 #include "game/level/LevelLogic.h"
+#include "game/player/playercontroller.h"
 #include "kits/advertising/advertising.h"
 
 namespace {
@@ -54,8 +55,14 @@ nlohmann::json makeReport(rl::Engine& engine, std::int64_t framesRun) {
     ui["GUIelements"] = scene.find(objects::GUIelements) != nullptr;
     r["ui"] = ui;
 
-    if (const rl::SceneObject* player = scene.findWithTag(tags::Player)) r["player"] = {{"position", vec(player->position())}};
-    else r["player"] = nullptr;
+    if (const rl::SceneObject* player = scene.findWithTag(tags::Player)) {
+        const auto* body = player->getComponent<playercontroller>();
+        r["player"] = {{"position", vec(player->position())},
+                       {"hitpoints", body ? json(body->hitPoints()) : json(nullptr)},
+                       {"crouching", body ? json(body->isCrouching()) : json(nullptr)}};
+    } else {
+        r["player"] = nullptr;
+    }
 
     std::map<std::string, int> perTag;
     scene.forEachObject([&](rl::SceneObject& o) {

@@ -1,0 +1,33 @@
+#include "game/effects/ambient.h"
+
+#include "engine/engine.h"
+#include "engine/noise.h"
+#include "engine/object.h"
+#include "engine/register.h"
+#include "engine/render.h"
+#include "game/core/names.h"
+#include "game/core/random_range.h"
+
+void MaterialEffect::start() { invoke(operations::ChangeMaterialColor, effectTime); }
+
+void MaterialEffect::ChangeMaterialColor() {
+    rl::MeshRenderer* renderer = getComponent<rl::MeshRenderer>();
+    if (!renderer) throw rl::MissingReference(fmt::format("\"{}\" has no MeshRenderer", object().name()));
+    renderer->color = {0, 0, 0, 1};
+}
+
+void Lightflicker::start() { randomintensity = randomRange(0.0f, 6.0f); }
+
+void Lightflicker::frame() {
+    const float noise = rl::clamp01(rl::perlinNoise(randomintensity, rl::gameClock().time()));
+    mylight = getComponent<rl::Light>();
+    if (!mylight) throw rl::MissingReference(fmt::format("\"{}\" has no Light", object().name()));
+    mylight->intensity = minFlickerIntensity + (maxFlickerIntensity - minFlickerIntensity) * noise;
+}
+
+void GunParticles::ChangeState(bool p_newState) { (void)p_newState; }
+
+RL_COMPONENT(MaterialEffect, RL_FIELDS(effectTime), RL_OPERATIONS(ChangeMaterialColor))
+RL_COMPONENT(Lightflicker, RL_FIELDS(minFlickerIntensity, maxFlickerIntensity))
+RL_COMPONENT(GunParticles, RL_OPERATIONS(ChangeState))
+RL_COMPONENT(AS_Environment, RL_FIELDS(WindSpeed))
