@@ -89,6 +89,14 @@ std::string summarize(const nlohmann::json& r) {
         if (r["ui"].value("nextLevelUI", nlohmann::json(false)) == true) s += "next-level panel shown\n";
         if (r["ui"].value("gameOverUI", nlohmann::json(false)) == true) s += "game-over panel shown\n";
     }
+    if (r["player"].is_object()) {
+        const auto& p = r["player"];
+        s += fmt::format("player at ({:.2f}, {:.2f}, {:.2f})", p["position"][0].get<double>(), p["position"][1].get<double>(),
+                         p["position"][2].get<double>());
+        if (p["hitpoints"].is_number()) s += fmt::format(", {} hit points", p["hitpoints"].get<double>());
+        if (p["crouching"] == true) s += ", crouching";
+        s += "\n";
+    }
     std::string unlocked;
     for (auto it = r["preferences"].begin(); it != r["preferences"].end(); ++it)
         if (it.key().rfind("level", 0) == 0 && it->is_number_integer() && it->get<int>() == 1) unlocked += " " + it.key();
