@@ -194,6 +194,11 @@ void SceneObject::lookAt(Vec3 target, Vec3 worldUp) {
     setRotation(lookRotation(dir, worldUp));
 }
 
+void SceneObject::setForward(Vec3 direction) {
+    if (glm::dot(direction, direction) < 1e-12f) return;
+    setRotation(lookRotation(direction, kUp));
+}
+
 const Mat4& SceneObject::localToWorld() const {
     updateWorld();
     return localToWorld_;

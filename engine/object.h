@@ -74,6 +74,8 @@ public:
     void translate(Vec3 offset, bool inWorld = false);
     void rotate(Vec3 eulerDegrees, bool inWorld = false);
     void lookAt(Vec3 target, Vec3 worldUp = kUp);
+    // Turns the object so that its forward axis points along `direction` (zero: unchanged).
+    void setForward(Vec3 direction);
 
     const Mat4& localToWorld() const;
     Mat4 worldToLocal() const;
