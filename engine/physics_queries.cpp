@@ -103,6 +103,58 @@ bool rayBox(const btCollisionObject& o, const btBoxShape& box, const btVector3& 
     return true;
 }
 
+// A ray against a capsule collider, exactly: the nearest entry into the round-ended cylinder
+// around its axis segment, in the capsule's own frame. No hit when the ray starts inside.
+// Soldiers are capsules, and every one of them tests a line to the player each frame: the
+// closed form costs a fraction of Bullet's general convex cast.
+bool rayCapsule(const btCollisionObject& o, const btCapsuleShape& capsule, const btVector3& from, const btVector3& to,
+                btScalar& fraction, btVector3& normal) {
+    const btTransform& pose = o.getWorldTransform();
+    const btVector3 ro = pose.invXform(from);
+    btVector3 rd = pose.invXform(to) - ro;
+    const btScalar length = rd.length();
+    if (length < 1e-9f) return false;
+    rd /= length;
+    const btScalar r = capsule.getRadius();
+    btVector3 axisEnd(0, 0, 0);
+    axisEnd[capsule.getUpAxis()] = capsule.getHalfHeight();
+    const btVector3 pa = -axisEnd, ba = axisEnd * 2;
+    const btScalar baba = ba.length2();
+    // Inside: closer to the axis segment than the radius.
+    const btScalar along = std::clamp((ro - pa).dot(ba) / baba, btScalar(0), btScalar(1));
+    if ((ro - (pa + ba * along)).length2() <= r * r) return false;
+
+    btScalar t = -1;
+    const btVector3 oa = ro - pa;
+    const btScalar bard = ba.dot(rd), baoa = ba.dot(oa);
+    const btScalar a = baba - bard * bard;
+    if (a > 1e-9f * baba) {  // the side: not along the axis
+        const btScalar b = baba * rd.dot(oa) - baoa * bard;
+        const btScalar c = baba * oa.length2() - baoa * baoa - r * r * baba;
+        const btScalar h = b * b - a * c;
+        if (h < 0) return false;  // the infinite cylinder is missed, so is the capsule
+        const btScalar side = (-b - std::sqrt(h)) / a;
+        const btScalar y = baoa + side * bard;
+        if (y > 0 && y < baba) t = side;
+    }
+    if (t < 0) {
+        // The end caps: the nearer entry into either sphere.
+        for (const btVector3& centre : {pa, pa + ba}) {
+            const btVector3 oc = ro - centre;
+            const btScalar b = rd.dot(oc), c = oc.length2() - r * r, h = b * b - c;
+            if (h < 0) continue;
+            const btScalar enter = -b - std::sqrt(h);
+            if (enter >= 0 && (t < 0 || enter < t)) t = enter;
+        }
+    }
+    if (t < 0 || t > length) return false;
+    const btVector3 hit = ro + rd * t;
+    const btScalar k = std::clamp((hit - pa).dot(ba) / baba, btScalar(0), btScalar(1));
+    fraction = t / length;
+    normal = pose.getBasis() * ((hit - (pa + ba * k)) / r);
+    return true;
+}
+
 struct AllRays : btCollisionWorld::RayResultCallback {
     struct Hit {
         float fraction;
@@ -177,6 +229,17 @@ bool PhysicsWorld::Impl::raycast(Vec3 origin, Vec3 direction, RaycastHit* hit, f
             btScalar fraction;
             btVector3 normal;
             if (rayBox(*o, *static_cast<const btBoxShape*>(shape), from, to, fraction, normal) && fraction < ray.m_closestHitFraction) {
+                ray.m_closestHitFraction = fraction;
+                ray.m_collisionObject = o;
+                ray.m_hitNormalWorld = normal;
+            }
+            continue;
+        }
+        if (shape->getShapeType() == CAPSULE_SHAPE_PROXYTYPE && shape->getLocalScaling() == btVector3(1, 1, 1)) {
+            btScalar fraction;
+            btVector3 normal;
+            if (rayCapsule(*o, *static_cast<const btCapsuleShape*>(shape), from, to, fraction, normal) &&
+                fraction < ray.m_closestHitFraction) {
                 ray.m_closestHitFraction = fraction;
                 ray.m_collisionObject = o;
                 ray.m_hitNormalWorld = normal;

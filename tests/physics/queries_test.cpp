@@ -65,6 +65,38 @@ TEST_F(QueryTest, ARayHitsTheNearestSurfaceOfEachShapeKind) {
     }
 }
 
+TEST_F(QueryTest, ARayMeetsACapsulesSideOrItsRoundEndsWhereTheGeometrySays) {
+    // An upright capsule at the origin: radius 0.5, height 2, so its caps are centred at y = ±0.5.
+    struct Case {
+        const char* what;
+        Vec3 from, direction;
+        bool hits;
+        float distance;
+        Vec3 normal;
+    };
+    const Case cases[] = {
+        {"the side", {-5, 0, 0}, kRight, true, 4.5f, kLeft},
+        {"the top cap, from above", {0, 5, 0}, kDown, true, 4, kUp},
+        {"the bottom cap, from below", {0, -5, 0}, kUp, true, 4, kDown},
+        {"a cap's shoulder", {-5, 0.8f, 0}, kRight, true, 4.6f, {-0.8f, 0.6f, 0}},
+        {"past the top", {-5, 1.2f, 0}, kRight, false, 0, {}},
+        {"beside it", {-5, 0, 0.6f}, kRight, false, 0, {}},
+        {"slanting into the bottom cap", {-5, -5.5f, 0}, glm::normalize(Vec3(1, 1, 0)), true, std::sqrt(50.0f) - 0.5f,
+         glm::normalize(Vec3(-1, -1, 0))},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        SetUp();
+        make("Soldier", kZero3).addComponent<CapsuleCollider>();
+        RaycastHit hit;
+        ASSERT_EQ(Physics::raycast(c.from, c.direction, &hit, 20), c.hits);
+        if (!c.hits) continue;
+        EXPECT_NEAR(hit.distance, c.distance, 1e-3);
+        EXPECT_TRUE(near(hit.normal, c.normal, 1e-3f));
+    }
+}
+
 TEST_F(QueryTest, RaycastAllListsEveryColliderOnceNearestFirst) {
     // Made out of order, and a mesh the ray crosses twice (in and out).
     box("Far", {0, 0, 9});
