@@ -11,6 +11,7 @@
 #include <string>
 
 #include "engine/engine.h"
+#include "engine/random.h"
 #include "game/level/LevelLogic.h"
 #include "kits/advertising/advertising.h"
 
@@ -18,6 +19,7 @@ class LevelFixture : public ::testing::Test {
 protected:
     void SetUp() override {
         LevelValues::resetForNewRun();
+        rl::Random::seed(1);  // the same draws whatever ran before
         LevelLogic::intance.reset();
         ads::Advertising::reset();
         engine_ = std::make_unique<rl::Engine>(rl::EngineOptions{.contentDir = RIDGELINE_CONTENT_DIR});
