@@ -46,6 +46,15 @@ namespace rl {
 class Rigidbody;
 class PhysicsWorld;
 
+// An axis-aligned box in world space: its centre and half its size along each axis.
+struct Bounds {
+    Vec3 center{0.0f};
+    Vec3 extents{0.0f};
+    Vec3 min() const { return center - extents; }
+    Vec3 max() const { return center + extents; }
+    Vec3 size() const { return 2.0f * extents; }
+};
+
 // Layer 2 is "ignore ray cast": left out of the default mask.
 inline constexpr std::uint32_t kIgnoreRaycastLayer = 2;
 inline constexpr std::uint32_t kAllLayers = 0xFFFFFFFFu;
@@ -109,6 +118,11 @@ public:
     Rigidbody* attachedRigidbody() const;
     // Whether the collider is in the physics world now (enabled, object active).
     bool inWorld() const { return body_ != nullptr; }
+    // The world-space axis-aligned box around the collider's shape as the world would make it
+    // now: from the designer fields, `center` and the object's world pose and scale (a
+    // character controller stays upright). Worked out from the fields, so it answers for a
+    // disabled collider too; a collider kind without a shape gives a point at its centre.
+    Bounds bounds() const;
 
     // Bullet-side state, owned by the world; opaque outside engine/physics*.cpp.
     struct Body;

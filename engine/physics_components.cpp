@@ -1,4 +1,5 @@
 // Colliders and rigid bodies: joining the world, forces, and their registration.
+#include <algorithm>
 #include <cmath>
 
 #include "engine/object.h"
@@ -25,6 +26,57 @@ void Collider::onDestroy() {
 }
 
 Rigidbody* Collider::attachedRigidbody() const { return object().getComponentInParent<Rigidbody>(); }
+
+namespace {
+
+// The box around a shape's own box of half-size `half`, turned by `rotation`.
+Vec3 turnedExtents(const Quat& rotation, Vec3 half) {
+    const glm::mat3 m = glm::mat3_cast(rotation);
+    Vec3 e{0.0f};
+    for (int axis = 0; axis < 3; ++axis) e += glm::abs(m[axis]) * half[axis];
+    return e;
+}
+
+// Half the straight part and the radius of a capsule, as the world shapes it.
+Vec3 capsuleExtents(const Quat& rotation, int axis, float radius, float height) {
+    radius = std::max(radius, 1e-4f);
+    const float halfStraight = std::max(0.0f, height - 2 * radius) * 0.5f;
+    const Vec3 along = glm::abs(rotation * Vec3(axis == 0, axis == 1, axis == 2));
+    return along * halfStraight + Vec3(radius);
+}
+
+}  // namespace
+
+Bounds Collider::bounds() const {
+    // The same shape and pose rules the world uses when it builds the collider's body.
+    const SceneObject& o = object();
+    const Vec3 s = glm::abs(o.lossyScale());
+    const Vec3 origin = o.transformPoint(center);
+    const Quat rotation = o.rotation();
+    Bounds b{origin, Vec3(0.0f)};
+    if (const auto* cc = dynamic_cast<const CharacterController*>(this)) {
+        b.extents = capsuleExtents(kIdentity, 1, std::fabs(cc->radius) * std::max(s.x, s.z), std::fabs(cc->height) * s.y);
+    } else if (const auto* sphere = dynamic_cast<const SphereCollider*>(this)) {
+        b.extents = Vec3(std::max(std::fabs(sphere->radius) * std::max({s.x, s.y, s.z}), 1e-4f));
+    } else if (const auto* cap = dynamic_cast<const CapsuleCollider*>(this)) {
+        const int axis = std::clamp(cap->direction, 0, 2);
+        const float across = axis == 0 ? std::max(s.y, s.z) : axis == 1 ? std::max(s.x, s.z) : std::max(s.x, s.y);
+        b.extents = capsuleExtents(rotation, axis, std::fabs(cap->radius) * across, std::fabs(cap->height) * s[axis]);
+    } else if (const auto* box = dynamic_cast<const BoxCollider*>(this)) {
+        b.extents = turnedExtents(rotation, glm::max(glm::abs(box->size * s) * 0.5f, Vec3(1e-4f)));
+    } else if (const auto* mesh = dynamic_cast<const MeshCollider*>(this)) {
+        if (mesh->vertices.empty()) return b;
+        Vec3 lo(kInfinity), hi(-kInfinity);
+        for (const Vec3& v : mesh->vertices) {
+            const Vec3 w = origin + rotation * (v * s);
+            lo = glm::min(lo, w);
+            hi = glm::max(hi, w);
+        }
+        b.center = (lo + hi) * 0.5f;
+        b.extents = (hi - lo) * 0.5f;
+    }
+    return b;
+}
 
 // --- rigid bodies ---
 

@@ -1,0 +1,127 @@
+#include "game/enemies/PatrolBehaviors.h"
+
+#include "engine/log.h"
+#include "engine/register.h"
+#include "game/core/level_values.h"
+#include "game/core/names.h"
+#include "game/core/tags.h"
+#include "game/enemies/FollowBehavior.h"
+#include "game/enemies/soldier_support.h"
+
+namespace {
+const rl::Name kIdle{"Idle"};
+constexpr float kArrival = 5;
+constexpr float kShootDelay = 0.13333334f;  // 2/15 s between shot sounds
+}  // namespace
+
+void PatrolSoldier::PlayRandomWalkAnimation() { soldier::crossFadeRandom(*this, patrolWalkAnimationList, "patrolWalkAnimationList"); }
+void PatrolSoldier::PlayRandomIdleAnimation() { soldier::crossFadeRandom(*this, patrolIdleAnimationList, "patrolIdleAnimationList"); }
+
+rl::Vec3 PatrolSoldier::GetCurrentDestination() const {
+    return rl::checkedAt(patrolPoints, patrolPointIndex, "patrolPoints")->position();
+}
+
+void PatrolSoldier::ChooseNextDestination() {
+    ++patrolPointIndex;
+    if (patrolPointIndex >= static_cast<int>(patrolPoints.size())) patrolPointIndex = 0;
+}
+
+void PatrolSoldier::UpdateMovingToNextPatrolPoint() {
+    const rl::Vec3 destination = GetCurrentDestination();
+    if (rl::distance(object().position(), destination) < kArrival) {
+        navAgent->setStopped(true);
+        timeToWaitBeforeNextMove = randomRange(delayAtPatrolPointMin, delayAtPatrolPointMax);
+        patrolBehaviorState = PatrolActionBehaviorState::WaitingForNextMove;
+        PlayRandomIdleAnimation();
+    } else {
+        navAgent->setStopped(false);
+        navAgent->setDestination(destination);
+    }
+}
+
+void PatrolSoldier::UpdateWaitingForNextMove() {
+    timeToWaitBeforeNextMove -= rl::gameClock().deltaTime();
+    // Below 0, not at 0: a stay that lands exactly on 0 waits one more frame.
+    if (timeToWaitBeforeNextMove < 0) {
+        ChooseNextDestination();
+        patrolBehaviorState = PatrolActionBehaviorState::MovingToNextPatrolPoint;
+        PlayRandomWalkAnimation();
+    }
+}
+
+void PatrolSoldier::PlayShootSound() { soldier::playShot(*this, shootSound); }
+
+void PatrolSoldier::start() {
+    patrolBehaviorState = PatrolActionBehaviorState::MovingToNextPatrolPoint;
+    patrolPointIndex = 0;
+    timeToWaitBeforeNextMove = -1;
+    PlayRandomWalkAnimation();
+    if (variant_.watches) return;  // the calm soldier carries no weapon
+    if (variant_.aimsAtTarget) {
+        followTarget = &soldier::tagged(tags::Player);
+        followPlayer = &soldier::tagged(tags::Target);
+    }
+    particle->ChangeState(false);
+    shootDelay = kShootDelay;
+    soldier::animation(*this).stop(kIdle);
+    if (variant_.switchesFollowOff) soldier::own<FollowBehavior>(*this, "FollowBehavior").setEnabled(false);
+}
+
+void PatrolSoldier::fire() {
+    UpdateWaitingForNextMove();
+    PlayRandomIdleAnimation();  // a fresh idle clip every frame of the stay
+    const float now = rl::gameClock().time();
+    if (now > lastShootTime) {
+        lastShootTime = now + shootDelay;
+        PlayShootSound();
+    }
+    if (variant_.damages) {
+        // Every frame of the stay with a clear line: the damage per second grows with the
+        // frame rate, as the shot cadence does not gate it.
+        if (rl::Collider* hit = soldier::firstHit(object().position(), followTarget->position());
+            hit && hit->object().compareTag(tags::Player))
+            hit->object().sendMessage(messages::Damage, damage);
+    }
+    particle->ChangeState(true);
+    const rl::Quat aim = rl::lookRotation(followPlayer->position() - object().position());
+    object().setRotation(rl::slerp(object().rotation(), aim, 5 * rl::gameClock().deltaTime()));
+}
+
+void PatrolSoldier::frame() {
+    if (variant_.honoursPause && LevelValues::gamePaused) {
+        particle->ChangeState(false);
+        navAgent->setStopped(true);
+        return;
+    }
+    if (variant_.watches) {
+        // The calm soldier looks for the player every frame, before anything else.
+        rl::SceneObject& player = soldier::tagged(tags::Player);
+        if (rl::Collider* hit = soldier::firstHit(object().position(), player.position())) {
+            rl::Log::debug("{}", hit->object().name());
+            if (hit->object().compareTag(tags::Player)) soldier::own<FollowBehavior>(*this, "FollowBehavior").setEnabled(true);
+        }
+        if (patrolBehaviorState == PatrolActionBehaviorState::WaitingForNextMove) UpdateWaitingForNextMove();
+        else UpdateMovingToNextPatrolPoint();
+        return;
+    }
+    if (patrolBehaviorState == PatrolActionBehaviorState::WaitingForNextMove) {
+        fire();
+    } else {
+        UpdateMovingToNextPatrolPoint();
+        PlayRandomWalkAnimation();  // a fresh walk clip every frame of the walk
+        particle->ChangeState(false);
+    }
+}
+
+RL_COMPONENT(PatrolActionBehavior,
+             RL_FIELDS(patrolPoints, patrolWalkSpeed, patrolWalkAnimationList, patrolIdleAnimationList, delayAtPatrolPointMin,
+                       delayAtPatrolPointMax, navAgent, particle, shootSound, damage))
+RL_COMPONENT(PatrolActionBehaviorzzz,
+             RL_FIELDS(patrolPoints, patrolWalkSpeed, patrolWalkAnimationList, patrolIdleAnimationList, delayAtPatrolPointMin,
+                       delayAtPatrolPointMax, navAgent, particle, shootSound, damage))
+RL_COMPONENT(ScenePatrolActionBehavior,
+             RL_FIELDS(patrolPoints, patrolWalkSpeed, patrolWalkAnimationList, patrolIdleAnimationList, delayAtPatrolPointMin,
+                       delayAtPatrolPointMax, navAgent, particle, followPlayer, shootSound))
+RL_COMPONENT(PatrolBehavior,
+             RL_FIELDS(patrolPoints, patrolWalkSpeed, patrolWalkAnimationList, patrolIdleAnimationList, delayAtPatrolPointMin,
+                       delayAtPatrolPointMax, navAgent))

@@ -1,0 +1,95 @@
+#pragma once
+// Soldiers that walk a closed loop of patrol points on the navigation mesh and stand a random
+// time at each. Four variants share one implementation:
+//   PatrolActionBehavior       the alerted soldier: fires at the player while standing, with
+//                              damage on a clear line; freezes while the level is paused
+//   PatrolActionBehaviorzzz    the same without the pause check and without switching the
+//                              follower off
+//   ScenePatrolActionBehavior  fires at a designer-set point, never damages
+//   PatrolBehavior             the calm soldier: no weapon; alerts its FollowBehavior on sight
+//
+//   MovingToNextPatrolPoint  agent released, destination re-set every frame;
+//                            within 5 of the point -> WaitingForNextMove (halted, stay drawn)
+//   WaitingForNextMove       the stay counts down (firing variants fire);
+//                            below 0 -> next point in order, MovingToNextPatrolPoint
+#include <cstdint>
+#include <vector>
+
+#include "engine/audio.h"
+#include "engine/clip_animation.h"
+#include "engine/component.h"
+#include "engine/navigation.h"
+#include "engine/object.h"
+#include "game/effects/ambient.h"
+
+enum class PatrolActionBehaviorState : std::int32_t { MovingToNextPatrolPoint = 0, WaitingForNextMove = 1 };
+using PatrolBehaviorState = PatrolActionBehaviorState;
+using ScenePatrolActionBehaviorState = PatrolActionBehaviorState;
+
+class PatrolSoldier : public rl::Component {
+public:
+    std::vector<rl::ObjectRef> patrolPoints;
+    float patrolWalkSpeed = 2;  // not read: the agent's own speed applies
+    std::vector<rl::AnimationClipRef> patrolWalkAnimationList;
+    std::vector<rl::AnimationClipRef> patrolIdleAnimationList;
+    float delayAtPatrolPointMin = 2;
+    float delayAtPatrolPointMax = 5;
+    rl::Ref<rl::NavMeshAgent> navAgent;
+    rl::Ref<GunParticles> particle;
+    rl::AudioClipRef shootSound;
+    float damage = 0;
+    rl::ObjectRef followPlayer;  // the point turned to while firing
+
+    void start() override;
+    void frame() override;
+
+    PatrolActionBehaviorState state() const { return patrolBehaviorState; }
+    int pointIndex() const { return patrolPointIndex; }
+
+protected:
+    // What sets the variants apart. A soldier that does not watch fires while it stands and
+    // redraws its clip every frame; one that watches does neither.
+    struct Variant {
+        bool watches, honoursPause, switchesFollowOff, aimsAtTarget, damages;
+    };
+    explicit PatrolSoldier(Variant v) : variant_(v) {}
+
+    void PlayRandomWalkAnimation();
+    void PlayRandomIdleAnimation();
+    rl::Vec3 GetCurrentDestination() const;
+    void ChooseNextDestination();
+    void UpdateMovingToNextPatrolPoint();
+    void UpdateWaitingForNextMove();
+    void PlayShootSound();
+
+    PatrolActionBehaviorState patrolBehaviorState = PatrolActionBehaviorState::MovingToNextPatrolPoint;
+    int patrolPointIndex = 0;
+    float timeToWaitBeforeNextMove = -1;
+    rl::ObjectRef followTarget;  // the player: the line of sight's end
+    float shootDelay = 0;
+    float lastShootTime = 0;
+
+private:
+    void fire();
+    Variant variant_;
+};
+
+class PatrolActionBehavior : public PatrolSoldier {
+public:
+    PatrolActionBehavior() : PatrolSoldier({.watches = false, .honoursPause = true, .switchesFollowOff = true, .aimsAtTarget = true, .damages = true}) {}
+};
+
+class PatrolActionBehaviorzzz : public PatrolSoldier {
+public:
+    PatrolActionBehaviorzzz() : PatrolSoldier({.watches = false, .honoursPause = false, .switchesFollowOff = false, .aimsAtTarget = true, .damages = true}) {}
+};
+
+class ScenePatrolActionBehavior : public PatrolSoldier {
+public:
+    ScenePatrolActionBehavior() : PatrolSoldier({.watches = false, .honoursPause = false, .switchesFollowOff = false, .aimsAtTarget = false, .damages = false}) {}
+};
+
+class PatrolBehavior : public PatrolSoldier {
+public:
+    PatrolBehavior() : PatrolSoldier({.watches = true, .honoursPause = false, .switchesFollowOff = false, .aimsAtTarget = false, .damages = false}) {}
+};

@@ -1,0 +1,81 @@
+#include "game/enemies/StaticFireBehavior.h"
+
+#include "engine/engine.h"
+#include "engine/register.h"
+#include "game/core/level_values.h"
+#include "game/core/names.h"
+#include "game/core/tags.h"
+#include "game/enemies/soldier_support.h"
+
+namespace {
+constexpr float kShootDelay = 0.13333334f;  // 2/15 s between shot sounds
+constexpr float kCycle = 8;                 // rest and fire together
+constexpr float kRest = 3;
+constexpr float kFade = 0.2f;
+}  // namespace
+
+void StaticFireBehavior::start() {
+    shootDelay = kShootDelay;
+    followTarget = rl::findWithTag(tags::Player);
+    followPlayer = rl::findWithTag(tags::Target);
+    effectTime = 0;
+}
+
+void StaticFireBehavior::PlayShootSound() { soldier::playShot(*this, shootSound); }
+
+void StaticFireBehavior::restTurn() {
+    const rl::Quat rest = rl::lookRotation(returnPosition->position() - object().position());
+    object().setRotation(rl::slerp(object().rotation(), rest, 4 * rl::gameClock().deltaTime()));
+}
+
+// Phases, switched by the game clock and the cycle's own delayed calls:
+//   cycle start  the clock passed effectTime: particles off, standing clip, next start in 8 s,
+//                rest from now on ("StopEffect" at once, "StartEffect" 3 s later)
+//   rest         stopFire set: turn toward returnPosition
+//   fire         stopFire clear: damage on a clear line, fire clip, turn toward the aim point,
+//                particles on, a shot sound every 2/15 s
+// A paused level only keeps the particles off.
+void StaticFireBehavior::frame() {
+    if (LevelValues::gamePaused) {
+        particle->ChangeState(false);
+        return;
+    }
+    const float dt = rl::gameClock().deltaTime();
+    const float now = rl::gameClock().time();
+
+    if (now > effectTime) {
+        const bool wasResting = stopFire;
+        particle->ChangeState(false);
+        effectTime = now + kCycle;
+        invoke(operations::StopEffect, 0);
+        invoke(operations::StartEffect, kRest);
+        // "StopEffect" runs after the frame steps of the next frame; holding fire from here
+        // keeps that frame from firing (and hurting) before the rest begins.
+        stopFire = true;
+        soldier::animation(*this).crossFade(rl::Name(soldier::clipOf(standingAnimation, "standingAnimation").name), kFade);
+        if (wasResting) restTurn();
+        return;
+    }
+    if (stopFire) {
+        restTurn();
+        return;
+    }
+
+    if (rl::Collider* hit = soldier::firstHit(object().position(), followTarget->position());
+        hit && hit->object().compareTag(tags::Player))
+        hit->object().sendMessage(messages::Damage, damage);
+    rl::ClipAnimation& animation = soldier::animation(*this);
+    animation.stop(rl::Name(soldier::clipOf(standingAnimation, "standingAnimation").name));
+    animation.crossFade(rl::Name(soldier::clipOf(fireAnimation, "fireAnimation").name), kFade);
+    const rl::Quat aim = rl::lookRotation(followPlayer->position() - object().position());
+    object().setRotation(rl::slerp(object().rotation(), aim, 0.5f * dt));
+    particle->ChangeState(true);
+    if (now > lastShootTime) {
+        lastShootTime = now + shootDelay;
+        PlayShootSound();
+    }
+}
+
+RL_COMPONENT(StaticFireBehavior,
+             RL_FIELDS(shootSound, followTarget, returnPosition, fireAnimation, standingAnimation, particle, damage),
+             RL_OPERATIONS(StopEffect, StartEffect))

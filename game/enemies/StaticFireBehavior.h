@@ -1,0 +1,40 @@
+#pragma once
+// A soldier that holds one spot and fires at the player in a fixed 8-second cycle of the game
+// clock: 3 s of rest turned toward a rest point, then 5 s of fire turned slowly toward the
+// player's aim point, with damage on every frame of clear line to the player. It freezes
+// while the level is paused (particles off); the clock-based cycle goes on underneath.
+#include "engine/audio.h"
+#include "engine/clip_animation.h"
+#include "engine/component.h"
+#include "engine/object.h"
+#include "game/effects/ambient.h"
+
+class StaticFireBehavior : public rl::Component {
+public:
+    rl::AudioClipRef shootSound;
+    rl::ObjectRef followTarget;  // the player (line-of-sight end); replaced at start
+    rl::ObjectRef returnPosition;  // turned toward while resting
+    rl::AnimationClipRef fireAnimation;
+    rl::AnimationClipRef standingAnimation;  // at the start of each cycle
+    rl::Ref<GunParticles> particle;
+    float damage = 0;  // sent with each "Damage"
+
+    void start() override;
+    void frame() override;
+
+    // The cycle's own phase switches, run by name.
+    void StopEffect() { stopFire = true; }
+    void StartEffect() { stopFire = false; }
+
+    bool resting() const { return stopFire; }
+
+private:
+    void PlayShootSound();
+    void restTurn();
+
+    float shootDelay = 0;
+    float lastShootTime = 0;
+    float effectTime = 0;  // game time of the next cycle start
+    rl::ObjectRef followPlayer;  // the aim point ("Target")
+    bool stopFire = false;
+};

@@ -1,0 +1,92 @@
+#include "game/enemies/TowerSoliderAI.h"
+
+#include "engine/engine.h"
+#include "engine/register.h"
+#include "game/core/names.h"
+#include "game/core/random_range.h"
+#include "game/core/tags.h"
+#include "game/enemies/soldier_support.h"
+
+namespace {
+constexpr float kArrival = 0.5f;
+}  // namespace
+
+void TowerSoliderAI::PlayRandomWalkAnimation() { soldier::crossFadeRandom(*this, patrolWalkAnimationList, "patrolWalkAnimationList"); }
+void TowerSoliderAI::PlayRandomIdleAnimation() { soldier::crossFadeRandom(*this, patrolIdleAnimationList, "patrolIdleAnimationList"); }
+
+rl::Vec3 TowerSoliderAI::GetCurrentDestination() const {
+    return rl::checkedAt(circuit->Waypoints(), patrolPointIndex, "the route's Waypoints")->position();
+}
+
+void TowerSoliderAI::ChooseNextDestination() {
+    ++patrolPointIndex;
+    if (patrolPointIndex >= static_cast<int>(circuit->Waypoints().size())) patrolPointIndex = 0;
+}
+
+void TowerSoliderAI::UpdateMovingToNextPatrolPoint() {
+    const rl::Vec3 destination = GetCurrentDestination();
+    object().setForward(destination - object().position());
+    object().translate({0, 0, patrolWalkSpeed * rl::gameClock().deltaTime()});
+    if (rl::distance(object().position(), destination) < kArrival) {
+        timeToWaitBeforeNextMove = randomRange(delayAtPatrolPointMin, delayAtPatrolPointMax);
+        patrolBehaviorState = PatrolTowerBehaviorState::WaitingForNextMove;
+        PlayRandomIdleAnimation();
+    }
+}
+
+void TowerSoliderAI::UpdateWaitingForNextMove() {
+    timeToWaitBeforeNextMove -= rl::gameClock().deltaTime();
+    // Below 0, not at 0: a stay that lands exactly on 0 waits one more frame.
+    if (timeToWaitBeforeNextMove < 0) {
+        ChooseNextDestination();
+        patrolBehaviorState = PatrolTowerBehaviorState::MovingToNextPatrolPoint;
+        PlayRandomWalkAnimation();
+    }
+}
+
+void TowerSoliderAI::PlayShootSound() { soldier::playShot(*this, shootSound); }
+
+void TowerSoliderAI::start() {
+    // NOTE: unlike its siblings the tower soldier never sets its shot delay: its shot sound
+    // plays on every frame it fires.
+    patrolBehaviorState = PatrolTowerBehaviorState::MovingToNextPatrolPoint;
+    patrolPointIndex = 0;
+    timeToWaitBeforeNextMove = -1;
+    PlayRandomWalkAnimation();
+    followTarget = rl::findWithTag(tags::Player);
+    followPlayer = rl::findWithTag(tags::Target);
+}
+
+void TowerSoliderAI::fire() {
+    const float now = rl::gameClock().time();
+    if (now > lastShootTime) {
+        lastShootTime = now + shootDelay;
+        PlayShootSound();
+    }
+    if (rl::Collider* hit = soldier::firstHit(object().position(), followTarget->position());
+        hit && hit->object().compareTag(tags::Player))
+        hit->object().sendMessage(messages::Damage, damage);
+    particle->ChangeState(true);
+    const rl::Quat aim = rl::lookRotation(followPlayer->position() - object().position());
+    object().setRotation(rl::slerp(object().rotation(), aim, 5 * rl::gameClock().deltaTime()));
+}
+
+// MovingToNextPatrolPoint: face the destination, step along the forward axis, particles off;
+//   within 0.5 of it -> WaitingForNextMove (stay drawn, idle clip).
+// WaitingForNextMove: the stay counts down (below 0 -> next point, MovingToNextPatrolPoint,
+//   walk clip); at points 0, 1 and 3 it fires: shot sound, damage on a clear line, particles
+//   on, a quick turn to the aim point. No pause check.
+void TowerSoliderAI::frame() {
+    if (patrolBehaviorState == PatrolTowerBehaviorState::WaitingForNextMove) {
+        UpdateWaitingForNextMove();
+        // The index as the countdown left it: the frame a stay at point 2 ends fires at point 3.
+        if (patrolPointIndex == 0 || patrolPointIndex == 1 || patrolPointIndex == 3) fire();
+    } else {
+        UpdateMovingToNextPatrolPoint();
+        particle->ChangeState(false);
+    }
+}
+
+RL_COMPONENT(TowerSoliderAI,
+             RL_FIELDS(patrolWalkSpeed, patrolWalkAnimationList, patrolIdleAnimationList, delayAtPatrolPointMin,
+                       delayAtPatrolPointMax, circuit, shootSound, particle, damage))

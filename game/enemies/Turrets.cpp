@@ -1,0 +1,114 @@
+#include "game/enemies/Turrets.h"
+
+#include "engine/engine.h"
+#include "engine/errors.h"
+#include "engine/register.h"
+#include "game/core/names.h"
+
+namespace {
+constexpr const char* kTarget = "Target";  // the aim point, found by name (not by tag)
+constexpr float kShootDelay = 0.13333334f;  // 2/15 s between shot sounds
+
+// Where `point` lies in the space of `turret`'s parent: the space its local rotation turns
+// in. Rest points and aim points may sit anywhere in the hierarchy.
+rl::Vec3 inParentSpace(const rl::SceneObject& turret, rl::Vec3 point) {
+    const rl::SceneObject* parent = turret.parent();
+    return parent ? parent->inverseTransformPoint(point) : point;
+}
+
+// The local rotation that faces `point`, turning about the parent's up axis only.
+rl::Quat headingToward(const rl::SceneObject& turret, const rl::SceneObject& point) {
+    rl::Vec3 d = inParentSpace(turret, point.position()) - turret.localPosition();
+    d.y = 0;
+    return rl::lookRotation(d);
+}
+}  // namespace
+
+// --- TankTurret ---
+
+void TankTurret::start() {
+    followPlayer = rl::findObject(kTarget);
+    effectTime = rl::gameClock().time() + 2;
+}
+
+void TankTurret::restTurn() {
+    const rl::Vec3 d = inParentSpace(object(), returnPosition->position()) - object().localPosition();
+    const rl::Quat rest = rl::lookRotation(d);
+    object().setLocalRotation(rl::slerp(object().localRotation(), rest, 4 * rl::gameClock().deltaTime()));
+}
+
+// Aim (stopFire clear) for the first 2 s, then a cycle every 4 s: each start reschedules
+// ("StopEffect" at once, "StartEffect" 2.5 s later) and rests from then on; aiming turns the
+// world heading toward "Target" (no tilt), resting turns toward returnPosition.
+void TankTurret::frame() {
+    const float now = rl::gameClock().time();
+    if (now > effectTime) {
+        const bool wasResting = stopFire;
+        effectTime = now + 4;
+        invoke(operations::StopEffect, 0);
+        invoke(operations::StartEffect, 2.5f);
+        stopFire = true;  // "StopEffect" lands after the next frame's steps; rest from here
+        if (wasResting) restTurn();
+        return;
+    }
+    if (stopFire) {
+        restTurn();
+        return;
+    }
+    const rl::Vec3 d = followPlayer->position() - object().position();
+    const float heading = rl::toEuler(rl::lookRotation(d)).y;
+    const rl::Quat aim = rl::angleAxis(heading, rl::kUp);
+    object().setRotation(rl::slerp(object().rotation(), aim, 1.5f * rl::gameClock().deltaTime()));
+}
+
+// --- VehicleTurretRotate ---
+
+void VehicleTurretRotate::start() {
+    shootDelay = kShootDelay;
+    followPlayer = rl::findObject(kTarget);
+    particle->ChangeState(false);
+}
+
+void VehicleTurretRotate::PlayShootSound() {
+    rl::AudioSource* source = getComponent<rl::AudioSource>();
+    if (!source) throw rl::MissingReference(fmt::format("\"{}\" has no AudioSource", object().name()));
+    source->playOneShot(shootSound);
+}
+
+void VehicleTurretRotate::restTurn() {
+    object().setLocalRotation(rl::slerp(object().localRotation(), headingToward(object(), *returnPosition),
+                                        3 * rl::gameClock().deltaTime()));
+}
+
+// A cycle every 8 s from the first frame: each start switches the particles off, reschedules
+// ("StopEffect" at once, "StartEffect" 3 s later) and rests from then on. Resting swings the
+// heading back toward returnPosition; aiming turns toward "Target" (heading and elevation),
+// with the particles on and a shot sound every 2/15 s.
+void VehicleTurretRotate::frame() {
+    const float now = rl::gameClock().time();
+    const float dt = rl::gameClock().deltaTime();
+    if (now > effectTime) {
+        const bool wasResting = stopFire;
+        particle->ChangeState(false);
+        effectTime = now + 8;
+        invoke(operations::StopEffect, 0);
+        invoke(operations::StartEffect, 3);
+        stopFire = true;  // "StopEffect" lands after the next frame's steps; rest from here
+        if (wasResting) restTurn();
+        return;
+    }
+    if (stopFire) {
+        restTurn();
+        return;
+    }
+    const rl::Vec3 d = inParentSpace(object(), followPlayer->position()) - object().localPosition();
+    object().setLocalRotation(rl::slerp(object().localRotation(), rl::lookRotation(d), 1.5f * dt));
+    particle->ChangeState(true);
+    if (now > lastShootTime) {
+        lastShootTime = now + shootDelay;
+        PlayShootSound();
+    }
+}
+
+RL_COMPONENT(TankTurret, RL_FIELDS(returnPosition, fireBullet), RL_OPERATIONS(StopEffect, StartEffect))
+RL_COMPONENT(VehicleTurretRotate, RL_FIELDS(particle, returnPosition, shootSound), RL_OPERATIONS(StopEffect, StartEffect))

@@ -1,0 +1,59 @@
+#pragma once
+// Turrets that swing between the player's aim point (the object named "Target") and a rest
+// point on a fixed timetable of the game clock. They deal no damage and ignore the pause flag,
+// the player's distance and line of sight.
+//   TankTurret           aims about the vertical axis only for the first 2 s, then every 4 s
+//                        rests 2.5 s and aims 1.5 s
+//   VehicleTurretRotate  every 8 s rests 3 s, then aims 5 s with its muzzle particles on and a
+//                        shot sound every 2/15 s
+#include "engine/audio.h"
+#include "engine/component.h"
+#include "engine/object.h"
+#include "game/effects/ambient.h"
+
+class TankTurret : public rl::Component {
+public:
+    rl::ObjectRef returnPosition;  // rest point
+    bool fireBullet = false;       // not read
+
+    void start() override;
+    void frame() override;
+
+    // The cycle's own phase switches, run by name.
+    void StopEffect() { stopFire = true; }
+    void StartEffect() { stopFire = false; }
+
+    bool resting() const { return stopFire; }
+
+private:
+    void restTurn();
+
+    rl::ObjectRef followPlayer;  // "Target", found by name
+    bool stopFire = false;
+    float effectTime = 0;  // game time of the next cycle start
+};
+
+class VehicleTurretRotate : public rl::Component {
+public:
+    rl::Ref<GunParticles> particle;
+    rl::ObjectRef returnPosition;  // rest point
+    rl::AudioClipRef shootSound;
+
+    void start() override;
+    void frame() override;
+
+    void StopEffect() { stopFire = true; }
+    void StartEffect() { stopFire = false; }
+
+    bool resting() const { return stopFire; }
+
+private:
+    void PlayShootSound();
+    void restTurn();
+
+    rl::ObjectRef followPlayer;  // "Target", found by name
+    float shootDelay = 0;
+    float lastShootTime = 0;
+    bool stopFire = false;
+    float effectTime = 0;
+};

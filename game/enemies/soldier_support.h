@@ -1,0 +1,52 @@
+#pragma once
+// Small helpers the soldier behaviours share.
+#include <vector>
+
+#include "engine/audio.h"
+#include "engine/clip_animation.h"
+#include "engine/engine.h"
+#include "engine/errors.h"
+#include "engine/object.h"
+#include "engine/physics.h"
+#include "game/core/random_range.h"
+
+namespace soldier {
+
+// The active object with `tag`; a missing one ends the step.
+inline rl::SceneObject& tagged(rl::Name tag) {
+    rl::SceneObject* o = rl::findWithTag(tag);
+    if (!o) throw rl::MissingReference(fmt::format("no active object tagged \"{}\"", tag.str()));
+    return *o;
+}
+
+// A component the soldier's own object must carry (looked up on each use).
+template <class T> T& own(const rl::Component& self, const char* what) {
+    T* c = self.object().getComponent<T>();
+    if (!c) throw rl::MissingReference(fmt::format("\"{}\" has no {}", self.object().name(), what));
+    return *c;
+}
+
+inline rl::ClipAnimation& animation(const rl::Component& self) { return own<rl::ClipAnimation>(self, "ClipAnimation"); }
+
+inline const rl::AnimationClip& clipOf(const rl::AnimationClipRef& clip, const char* field) {
+    if (!clip) throw rl::MissingReference(fmt::format("{} is not set", field));
+    return *clip;
+}
+
+// Cross-fades to a clip drawn at random from `list` over 0.2 s; an empty list ends the step.
+inline void crossFadeRandom(const rl::Component& self, const std::vector<rl::AnimationClipRef>& list, const char* field) {
+    const auto& clip = rl::checkedAt(list, randomRange(0, static_cast<int>(list.size())), field);
+    animation(self).crossFade(rl::Name(clipOf(clip, field).name), 0.2f);
+}
+
+inline void playShot(const rl::Component& self, const rl::AudioClipRef& sound) {
+    own<rl::AudioSource>(self, "AudioSource").playOneShot(sound);
+}
+
+// The first collider on the line from `from` to `to` (every layer but ignore-ray-cast).
+inline rl::Collider* firstHit(rl::Vec3 from, rl::Vec3 to) {
+    rl::RaycastHit hit;
+    return rl::Physics::linecast(from, to, &hit) ? hit.collider : nullptr;
+}
+
+}  // namespace soldier
