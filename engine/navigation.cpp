@@ -2,11 +2,11 @@
 // the agents over it, and the queries tests and tools ask of it.
 #include "engine/navigation.h"
 
+#include <recastnavigation/DetourCommon.h>
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
-
-#include <recastnavigation/DetourCommon.h>
 
 #include "engine/log.h"
 #include "engine/navigation_impl.h"
@@ -129,6 +129,19 @@ bool nearestOnIsland(const Impl& m, int island, const float* targetIn, dtPolyRef
     return *ref != 0;
 }
 
+// The length of the straight path through the polygons `path` (Detour coordinates); past
+// as many corners as it keeps, the rest counts as a straight line.
+float straightLength(const Impl& m, const float* from, const float* to, const dtPolyRef* path, int n) {
+    constexpr int kMaxCorners = 64;
+    float corners[kMaxCorners * 3];
+    int nc = 0;
+    m.query->findStraightPath(from, to, path, n, corners, nullptr, nullptr, &nc, kMaxCorners);
+    if (nc == 0) return dtVdist(from, to);
+    float length = dtVdist(from, corners);
+    for (int i = 1; i < nc; ++i) length += dtVdist(&corners[(i - 1) * 3], &corners[i * 3]);
+    return length + dtVdist(&corners[(nc - 1) * 3], to);
+}
+
 // The length of the shortest path between two points of the mesh (Detour coordinates).
 float pathLength(const Impl& m, dtPolyRef fromRef, const float* from, dtPolyRef toRef, const float* to) {
     dtPolyRef path[kMaxPath];
@@ -138,14 +151,7 @@ float pathLength(const Impl& m, dtPolyRef fromRef, const float* from, dtPolyRef 
     float end[3];
     dtVcopy(end, to);
     if (path[n - 1] != toRef) m.query->closestPointOnPoly(path[n - 1], to, end, nullptr);
-    constexpr int kMaxCorners = 64;
-    float corners[kMaxCorners * 3];
-    int nc = 0;
-    m.query->findStraightPath(from, end, path, n, corners, nullptr, nullptr, &nc, kMaxCorners);
-    if (nc == 0) return dtVdist(from, end);
-    float length = dtVdist(from, corners);
-    for (int i = 1; i < nc; ++i) length += dtVdist(&corners[(i - 1) * 3], &corners[i * 3]);
-    return length + dtVdist(&corners[(nc - 1) * 3], end);
+    return straightLength(m, from, end, path, n);
 }
 
 // What is left of an agent's path, when its end is among the corners it steers by.
@@ -246,7 +252,7 @@ struct AgentOps {
             resetCrowd(m);
             return;
         }
-        if (a.agent_ >= 0 && a.hasDestination_ && !a.arrived_ && !a.stopped_) request(m, a);
+        if (a.hasDestination_ && !a.arrived_ && !a.stopped_) request(m, a);
     }
 
     static void remove(Impl& m, NavMeshAgent& a) {
@@ -383,9 +389,10 @@ void Navigation::afterFrameSteps() {
                 // NOTE: the crowd slows an agent in proportion to the straight distance to
                 // the end of its path over the last two radii (it would crawl to a stop well
                 // short of the goal, braking on top of braking): that factor is undone here.
-                const float range = 2 * ag.params.radius;
-                const float* end = &ag.cornerVerts[(ag.ncorners - 1) * 3];
-                if (ag.ncorners > 0) top /= std::clamp(dtVdist2D(ag.npos, end) / range, 1e-3f, 1.0f);
+                if (ag.ncorners > 0) {
+                    const float* end = &ag.cornerVerts[(ag.ncorners - 1) * 3];
+                    top /= std::clamp(dtVdist2D(ag.npos, end) / (2 * ag.params.radius), 1e-3f, 1.0f);
+                }
             }
             // NOTE: obstacle avoidance keeps an agent its radius off the mesh's edges, which
             // are already its radius off the walls: a goal at an edge (beside a wall, or the
@@ -439,6 +446,11 @@ NavMeshAgent::NavMeshAgent(const NavMeshAgent& other)
       arrived_(other.arrived_),
       goal_(other.goal_) {}
 
+NavMeshAgent::~NavMeshAgent() {
+    // Removal disables a live agent first; this covers one that never got that far.
+    if (listed_) onDisable();
+}
+
 void NavMeshAgent::onEnable() {
     Navigation* nav = Navigation::current();
     if (!nav) return;
@@ -466,7 +478,18 @@ bool NavMeshAgent::setDestination(Vec3 target) {
     dtPolyRef ref = 0;
     float p[3];
     if (!snap(m, target, kTargetExtents, &ref, p)) return false;
-    destination_ = fromDetour(m, p);
+    const Vec3 next = fromDetour(m, p);
+    // Game code sets its destination every frame (a patrol point, a running player): the same
+    // place again, or a step away, leaves the path being walked alone.
+    if (hasDestination_ && !stopped_ && agent_ >= 0 && m.crowd && distance(next, destination_) < kRetargetDistance) {
+        const dtCrowdAgent& ag = *m.crowd->getAgent(agent_);
+        const bool underWay =
+            !arrived_ && ag.targetState != DT_CROWDAGENT_TARGET_NONE && ag.targetState != DT_CROWDAGENT_TARGET_FAILED;
+        const bool stillThere = arrived_ && distance(fromDetour(m, ag.npos), goal_) <=
+                                                std::max(stoppingDistance, kArrivalDistance) + kRetargetDistance;
+        if (underWay || stillThere) return true;
+    }
+    destination_ = next;
     goal_ = destination_;
     hasDestination_ = true;
     arrived_ = false;
@@ -480,8 +503,10 @@ void NavMeshAgent::setStopped(bool stopped) {
     Navigation* nav = Navigation::current();
     if (!nav || agent_ < 0) return;
     Impl& m = *nav->impl_;
-    if (stopped) halt(m, agent_);
-    else if (hasDestination_ && !arrived_) AgentOps::request(m, *this);
+    if (stopped)
+        halt(m, agent_);
+    else if (hasDestination_ && !arrived_)
+        AgentOps::request(m, *this);
 }
 
 float NavMeshAgent::remainingDistance() const {
@@ -495,7 +520,7 @@ float NavMeshAgent::remainingDistance() const {
         // Along the corridor the crowd steers by.
         const float d = distanceToGoal(ag);
         if (d < kInfinity) return d;
-        return pathLength(m, ag.corridor.getFirstPoly(), ag.npos, ag.corridor.getLastPoly(), ag.corridor.getTarget());
+        return straightLength(m, ag.npos, ag.corridor.getTarget(), ag.corridor.getPath(), ag.corridor.getPathCount());
     }
     // Halted, or the path is still being planned: plan it here.
     dtPolyRef ref = 0;

@@ -1,7 +1,7 @@
 #pragma once
-// Navigation on Recast/Detour. When a scene loads (in the loader for asynchronous loads),
-// a navigation mesh is built from its static walkable geometry: every enabled collider that
-// is not a trigger and has no rigid body on its object or above it. Navigation agents then
+// Navigation on Recast/Detour. When a scene has been loaded, a navigation mesh is built from
+// its static walkable geometry: every enabled collider that is not a trigger and has no rigid
+// body on its object or above it. Navigation agents then
 // move their objects over that mesh on a crowd, keeping them on the mesh; an agent never
 // crosses to a part of the mesh it cannot reach (an unconnected island).
 //
@@ -12,8 +12,10 @@
 //   mesh colliders count triangle by triangle, from either side (as physics sees them).
 //   Surfaces no steeper than NavMeshSettings::maxSlope, with agentHeight of room above them,
 //   are walkable, shrunk by agentRadius from walls and edges.
-// - Building happens when a scene has been loaded (Engine calls sceneLoaded), and on
-//   rebuild() (for scenes made in code). Agents enabled before a mesh exists, or while the
+// - Building happens on the main thread when a scene has been loaded (Engine calls
+//   sceneLoaded, also after an asynchronous load), and on rebuild() (for scenes made in
+//   code); the tiles are voxelised on worker threads, and the mesh does not depend on
+//   their timing. Agents enabled before a mesh exists, or while the
 //   mesh still belongs to the previous scene, join the crowd when the mesh is built.
 // - Positions given and returned are world positions of the walkable surface (an agent's
 //   object stands on it), within half a cell height of the real surface (exact for floors
@@ -28,8 +30,8 @@
 //   false and the agent stops (it is slow enough by then to stand still a frame or two later).
 //   setStopped(true) stands it still at once.
 //
-// Nothing outside engine/navigation*.cpp and engine/navmesh*.cpp includes Recast's or
-// Detour's headers.
+// Nothing outside engine/navigation*.cpp (and its private navigation_impl.h) includes Recast's
+// or Detour's headers.
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -46,29 +48,32 @@ struct AgentOps;
 struct NavMeshSettings {
     float agentRadius = 0.4f;
     float agentHeight = 2.0f;
-    float maxClimb = 0.4f;      // steps an agent walks up
-    float maxSlope = 45;        // degrees
-    float cellSize = 0.3f;      // horizontal voxel size
+    float maxClimb = 0.4f;  // steps an agent walks up
+    float maxSlope = 45;    // degrees
+    float cellSize = 0.3f;  // horizontal voxel size
     float cellHeight = 0.2f;
-    float tileSize = 64;        // cells per tile side; large levels build tile by tile
+    float tileSize = 64;  // cells per tile side; large levels build tile by tile
 };
 
 class NavMeshAgent : public Component {
 public:
     // The smallest distance at which an agent counts as arrived (stoppingDistance 0).
     static constexpr float kArrivalDistance = 0.05f;
+    // A destination moved by less than this keeps the path being walked.
+    static constexpr float kRetargetDistance = 0.1f;
 
-    float speed = 3.5f;            // top speed, units per second
-    float acceleration = 8;        // units per second squared
-    float angularSpeed = 120;      // degrees per second the object turns to face its motion
-    float stoppingDistance = 0;    // stops this close to the destination
+    float speed = 3.5f;          // top speed, units per second
+    float acceleration = 8;      // units per second squared
+    float angularSpeed = 120;    // degrees per second the object turns to face its motion
+    float stoppingDistance = 0;  // stops this close to the destination
     float radius = 0.4f;
     float height = 2;
-    bool updateRotation = true;    // turn the object towards where it moves
+    bool updateRotation = true;  // turn the object towards where it moves
 
     NavMeshAgent() = default;
     // A copy takes the designer fields and the destination, and joins a crowd on its own.
     NavMeshAgent(const NavMeshAgent& other);
+    ~NavMeshAgent() override;
 
     void onEnable() override;
     void onDisable() override;
@@ -93,11 +98,11 @@ private:
     friend struct AgentOps;
     Vec3 destination_{0.0f};
     bool stopped_ = false;
-    int agent_ = -1;  // index in the crowd, -1 when not on one
+    int agent_ = -1;               // index in the crowd, -1 when not on one
     bool hasDestination_ = false;  // set by setDestination, kept until arrival
     bool arrived_ = false;
-    bool listed_ = false;          // in the navigation's list of live agents
-    Vec3 goal_{0.0f};              // where it walks: destination_, or the nearest reachable point
+    bool listed_ = false;  // in the navigation's list of live agents
+    Vec3 goal_{0.0f};      // where it walks: destination_, or the nearest reachable point
 };
 
 // The navigation system of the running engine (an engine system; queries for tests and tools).

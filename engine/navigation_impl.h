@@ -1,12 +1,12 @@
 #pragma once
 // Navigation internals: the Detour objects behind rl::Navigation and the mesh builder.
-// Private to engine/navigation*.cpp and engine/navmesh*.cpp.
-#include <memory>
-#include <vector>
-
+// Private to engine/navigation*.cpp.
 #include <recastnavigation/DetourCrowd.h>
 #include <recastnavigation/DetourNavMesh.h>
 #include <recastnavigation/DetourNavMeshQuery.h>
+
+#include <memory>
+#include <vector>
 
 #include "engine/navigation.h"
 

@@ -44,13 +44,16 @@ TEST_F(AgentTest, WalksToItsDestinationAndStopsWithinItsStoppingDistance) {
         // change of speed in a frame (it brakes to a stop at its acceleration, not dead).
         const Vec3 along = glm::normalize(goal - start);
         float furthest = -kInfinity, lastSpeed = 0, jolt = 0;
-        ASSERT_GE(runUntil([&] {
-                      furthest = std::max(furthest, glm::dot(a.object().position() - start, along));
-                      const float speedNow = glm::length(a.velocity());
-                      jolt = std::max(jolt, std::fabs(speedNow - lastSpeed));
-                      lastSpeed = speedNow;
-                      return !a.hasPath();
-                  }, 30), 0);
+        ASSERT_GE(runUntil(
+                      [&] {
+                          furthest = std::max(furthest, glm::dot(a.object().position() - start, along));
+                          const float speedNow = glm::length(a.velocity());
+                          jolt = std::max(jolt, std::fabs(speedNow - lastSpeed));
+                          lastSpeed = speedNow;
+                          return !a.hasPath();
+                      },
+                      30),
+                  0);
         EXPECT_LE(furthest, distance(start, goal) - c.stoppingDistance + NavMeshAgent::kArrivalDistance + 0.01f);
         EXPECT_LE(jolt, c.acceleration * kFrame * 1.05f + 0.02f);
         frames(3);  // the last of its speed
@@ -99,6 +102,38 @@ TEST_F(AgentTest, GoesRoundAWallAndNeverThroughIt) {
         // It keeps about its radius clear of the wall.
         EXPECT_GT(closest, a.radius * 0.5f);
     }
+}
+
+TEST_F(AgentTest, RemainingDistanceIsTheLengthOfThePathLeft) {
+    // A slalom: four walls at x = -9, -3, 3, 9, open alternately at the far and the near side,
+    // so the path has more corners than the crowd steers by at once.
+    ground({0, 0, 0}, {40, 20});
+    for (int i = 0; i < 4; ++i)
+        box("Wall" + std::to_string(i), {-9.0f + 6.0f * static_cast<float>(i), 1.5f, i % 2 ? 2.5f : -2.5f}, {1, 3, 15});
+    NavMeshAgent& a = agent({-15, 0, 0});
+    a.speed = 6;
+    build();
+    const Vec3 goal{15, 0, 0};
+    ASSERT_TRUE(a.setDestination(goal));
+    frames(1);
+    // Round each wall's end about 0.9 out from its corners: 7.8 + 4 × 1.8 + 3 × 12.5 + 7.8.
+    const float atStart = a.remainingDistance();
+    EXPECT_NEAR(atStart, 60.3f, 1.5f);
+    float travelled = 0, before = atStart;
+    Vec3 last = a.object().position();
+    for (int i = 0; i < 60 * 30 && a.hasPath(); ++i) {
+        frames(1);
+        travelled += flatDistance(a.object().position(), last);
+        last = a.object().position();
+        const float left = a.remainingDistance();
+        ASSERT_GE(left, flatDistance(last, goal) - 0.01f);
+        ASSERT_LE(left, before + 0.01f) << "after " << i + 1 << " frames";  // it only shrinks
+        // Turning round the walls' ends takes a little more than the shortest way.
+        ASSERT_GE(travelled + left, atStart - 0.1f);
+        ASSERT_LE(travelled + left, atStart * 1.2f);
+        before = left;
+    }
+    EXPECT_FALSE(a.hasPath());
 }
 
 TEST_F(AgentTest, TakesAboutDistanceOverSpeedOnOpenGroundAndNeverGoesFaster) {
@@ -240,6 +275,46 @@ TEST_F(AgentTest, AStrandedAgentInALoadedSceneStaysOnItsPlatform) {
     EXPECT_GE(stranded->object().position().x, 12);
 }
 
+TEST_F(AgentTest, SettingTheDestinationEveryFrameWalksAsFastAsSettingItOnce) {
+    // As patrol code does: the same point, every frame, until it is reached.
+    ground();
+    NavMeshAgent& a = agent({-10, 0, 0});
+    a.speed = 4;
+    build();
+    const Vec3 goal{10, 0, 0};
+    const int n = runUntil(
+        [&] {
+            a.setDestination(goal);
+            return flatDistance(a.object().position(), goal) <= NavMeshAgent::kArrivalDistance + 0.01f;
+        },
+        15);
+    ASSERT_GE(n, 0);
+    EXPECT_LE(static_cast<float>(n) * kFrame, 20.0f / 4 * 1.25f + 1.0f);
+}
+
+TEST_F(AgentTest, FollowsADestinationThatMovesEveryFrame) {
+    // As chasing code does: the running player's position, every frame.
+    ground();
+    NavMeshAgent& a = agent({-10, 0, -5});
+    a.speed = 5;
+    a.stoppingDistance = 1.5f;
+    build();
+    Vec3 target{0, 0, -10};
+    for (int i = 0; i < 60 * 6; ++i) {
+        target.z += 3.0f * kFrame;  // 3 units a second, for 6 seconds
+        ASSERT_TRUE(a.setDestination(target));
+        frames(1);
+    }
+    // Keeping up: it stops at its stopping distance and sets off again as the target draws away.
+    EXPECT_LE(flatDistance(a.object().position(), target), 1.5f + 0.6f);
+    for (int i = 0; i < 60; ++i) {
+        a.setDestination(target);
+        frames(1);
+    }
+    EXPECT_FALSE(a.hasPath());
+    EXPECT_LE(flatDistance(a.object().position(), target), 1.5f + NavMeshAgent::kRetargetDistance);
+}
+
 TEST_F(AgentTest, ADestinationFarFromTheMeshIsRefusedAndTheOldOneKept) {
     ground();
     NavMeshAgent& a = agent({-5, 0, 0});
@@ -369,7 +444,9 @@ TEST_F(AgentTest, ACrowdOfAgentsAllArrive) {
     ground({0, 0, 0}, {60, 60});
     std::vector<NavMeshAgent*> agents;
     // More than a crowd is first made for, so it grows on the way.
-    for (int i = 0; i < 48; ++i) agents.push_back(&agent({-20.0f + 2.5f * static_cast<float>(i % 16), 0, -10.0f + 3.0f * static_cast<float>(i / 16)}, "A" + std::to_string(i)));
+    for (int i = 0; i < 48; ++i)
+        agents.push_back(&agent({-20.0f + 2.5f * static_cast<float>(i % 16), 0, -10.0f + 3.0f * static_cast<float>(i / 16)},
+                                "A" + std::to_string(i)));
     build();
     for (NavMeshAgent* a : agents) {
         a->stoppingDistance = 0.3f;

@@ -53,7 +53,8 @@ protected:
         for (int i = 0; i < n; ++i) engine_->step(kFrame);
     }
     // Steps frames until `done` holds or `seconds` of game time have passed; the frames taken.
-    template <class F> int runUntil(F&& done, float seconds) {
+    template <class F>
+    int runUntil(F&& done, float seconds) {
         const int limit = static_cast<int>(seconds / kFrame);
         for (int i = 0; i < limit; ++i) {
             if (done()) return i;
@@ -77,9 +78,7 @@ protected:
     BoxCollider& ground(Vec3 centre = kZero3, Vec2 size = {40, 40}, float top = 0, const std::string& name = "Ground") {
         return box(name, {centre.x, top - 0.5f, centre.z}, {size.x, 1, size.y});
     }
-    NavMeshAgent& agent(Vec3 feet, const std::string& name = "Walker") {
-        return make(name, feet).addComponent<NavMeshAgent>();
-    }
+    NavMeshAgent& agent(Vec3 feet, const std::string& name = "Walker") { return make(name, feet).addComponent<NavMeshAgent>(); }
 
     std::unique_ptr<Engine> engine_;
 };

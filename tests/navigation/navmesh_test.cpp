@@ -25,8 +25,8 @@ TEST_F(NavMeshTest, LoadingASceneBuildsTheMeshOnTopOfItsGround) {
     };
     const Case cases[] = {
         {{5, 0, 5}, {5, 0, 5}},
-        {{5, 1.5f, -7}, {5, 0, -7}},     // from above
-        {{-6, -0.4f, 3}, {-6, 0, 3}},    // from just under the surface
+        {{5, 1.5f, -7}, {5, 0, -7}},   // from above
+        {{-6, -0.4f, 3}, {-6, 0, 3}},  // from just under the surface
         {{-12, 0, 12}, {-12, 0, 12}},
     };
     for (const Case& c : cases) {
@@ -67,30 +67,41 @@ TEST_F(NavMeshTest, OnlyStaticSolidCollidersShapeTheMesh) {
     };
     const Case cases[] = {
         {"static box", [](SceneObject&) {}, true},
-        {"static sphere", [](SceneObject& o) { o.getComponent<BoxCollider>()->setEnabled(false); o.addComponent<SphereCollider>().radius = 2; }, true},
-        {"static capsule", [](SceneObject& o) {
+        {"static sphere",
+         [](SceneObject& o) {
+             o.getComponent<BoxCollider>()->setEnabled(false);
+             o.addComponent<SphereCollider>().radius = 2;
+         },
+         true},
+        {"static capsule",
+         [](SceneObject& o) {
              o.getComponent<BoxCollider>()->setEnabled(false);
              auto& c = o.addComponent<CapsuleCollider>();
              c.radius = 2;
              c.height = 4;
-         }, true},
+         },
+         true},
         {"dynamic body", [](SceneObject& o) { o.addComponent<Rigidbody>().useGravity = false; }, false},
         {"kinematic body", [](SceneObject& o) { o.addComponent<Rigidbody>().isKinematic = true; }, false},
-        {"child of a body", [](SceneObject& o) {
+        {"child of a body",
+         [](SceneObject& o) {
              SceneObject& parent = o.scene().createObject("Cart");
              parent.setPosition(o.position());
              parent.addComponent<Rigidbody>().useGravity = false;
              o.setParent(&parent);
-         }, false},
+         },
+         false},
         {"trigger", [](SceneObject& o) { o.getComponent<BoxCollider>()->isTrigger = true; }, false},
         {"disabled collider", [](SceneObject& o) { o.getComponent<BoxCollider>()->setEnabled(false); }, false},
         {"inactive object", [](SceneObject& o) { o.setActive(false); }, false},
-        {"character controller", [](SceneObject& o) {
+        {"character controller",
+         [](SceneObject& o) {
              o.getComponent<BoxCollider>()->setEnabled(false);
              auto& cc = o.addComponent<CharacterController>();
              cc.radius = 2;
              cc.height = 4;
-         }, false},
+         },
+         false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -137,7 +148,7 @@ TEST_F(NavMeshTest, AMeshColliderIsWalkableFromEitherSideUpToTheSlopeLimit) {
     };
     // NOTE: slopes much steeper than maxClimb over two cells read as ledges to Recast
     // whatever maxSlope says (about 34 degrees with the default cells).
-    const Case cases[] = {{0, false, 45, true},  {0, true, 45, true},   {30, false, 45, true}, {30, true, 45, true},
+    const Case cases[] = {{0, false, 45, true},   {0, true, 45, true},  {30, false, 45, true},  {30, true, 45, true},
                           {30, false, 25, false}, {20, true, 25, true}, {50, false, 60, false}, {70, true, 45, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.degrees << (c.flipped ? " flipped" : "") << ", limit " << c.maxSlope);
@@ -169,13 +180,9 @@ TEST_F(NavMeshTest, ConnectedTellsIslandsApart) {
     };
     // The ground spans x from -10 to 10, the platform 12 to 20 (a gap of 2 between them).
     const Case cases[] = {
-        {{-8, 0, -8}, {8, 0, 8}, true},
-        {{14, 0, 3}, {18, 0, -3}, true},
-        {{0, 0, 0}, {16, 0, 0}, false},
-        {{16, 0, 0}, {0, 0, 0}, false},
-        {{9, 0, 0}, {13, 0, 0}, false},  // either side of the gap
-        {{0, 3, -30}, {0, 0, 0}, false},
-        {{0, 0, 0}, {0, 0, 40}, false},  // nothing near the second point
+        {{-8, 0, -8}, {8, 0, 8}, true},  {{14, 0, 3}, {18, 0, -3}, true}, {{0, 0, 0}, {16, 0, 0}, false},
+        {{16, 0, 0}, {0, 0, 0}, false},  {{9, 0, 0}, {13, 0, 0}, false},  // either side of the gap
+        {{0, 3, -30}, {0, 0, 0}, false}, {{0, 0, 0}, {0, 0, 40}, false},  // nothing near the second point
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(str(c.from) + " -> " + str(c.to));
@@ -203,8 +210,14 @@ TEST_F(NavMeshTest, WithoutWalkableGeometryThereIsNoMeshAndNothingMoves) {
     };
     const Case cases[] = {
         {"nothing", [] {}},
-        {"a trigger", [this] { box("Zone", {0, -0.5f, 0}, {20, 1, 20}).isTrigger = true; }},
-        {"a falling body", [this] { box("Crate", {0, -0.5f, 0}, {20, 1, 20}).object().addComponent<Rigidbody>(); }},
+        {"a trigger",
+         [this] {
+             box("Zone", {0, -0.5f, 0}, {20, 1, 20}).isTrigger = true;
+         }},
+        {"a falling body",
+         [this] {
+             box("Crate", {0, -0.5f, 0}, {20, 1, 20}).object().addComponent<Rigidbody>();
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

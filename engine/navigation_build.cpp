@@ -1,14 +1,14 @@
 // Building the navigation mesh: the static colliders of a scene become triangles and solid
 // boxes in world space, which Recast voxelises tile by tile (on worker threads; each tile on
 // its own, so the result does not depend on thread timing) into one tiled Detour mesh.
+#include <recastnavigation/DetourNavMeshBuilder.h>
+#include <recastnavigation/Recast.h>
+
 #include <algorithm>
 #include <array>
 #include <atomic>
 #include <cmath>
 #include <thread>
-
-#include <recastnavigation/DetourNavMeshBuilder.h>
-#include <recastnavigation/Recast.h>
 
 #include "engine/log.h"
 #include "engine/navigation_impl.h"
@@ -19,21 +19,20 @@
 namespace rl::nav {
 namespace {
 
-// Recast's tuning, in world units, beside the settings a level chooses.
-constexpr float kMaxEdgeLength = 12;        // longest polygon edge along a wall
+// Recast's tuning, beside the settings a level chooses.
+constexpr float kMaxEdgeLength = 12;             // world units: longest polygon edge along a wall
 constexpr float kMaxSimplificationError = 1.3f;  // cells a simplified wall may stray
-constexpr int kMinRegionSide = 8;           // cells: smaller lonely patches are dropped
-constexpr int kMergeRegionSide = 20;        // cells: smaller patches merge with neighbours
-constexpr float kDetailSampleDistance = 6;  // in cells
-constexpr float kDetailSampleMaxError = 1;  // in cell heights
+constexpr int kMinRegionSide = 8;                // cells: smaller lonely patches are dropped
+constexpr float kDetailSampleDistance = 6;       // in cells
+constexpr float kDetailSampleMaxError = 1;       // in cell heights
 constexpr int kVertsPerPoly = 6;
 
 void addSolid(Geometry& g, const Solid& s) {
     if (!(s.half.x > 0 && s.half.y > 0 && s.half.z > 0)) return;
     const int base = static_cast<int>(g.verts.size() / 3);
     for (int i = 0; i < 8; ++i) {
-        const Vec3 p = s.center + s.axes[0] * (i & 1 ? s.half.x : -s.half.x) +
-                       s.axes[1] * (i & 2 ? s.half.y : -s.half.y) + s.axes[2] * (i & 4 ? s.half.z : -s.half.z);
+        const Vec3 p = s.center + s.axes[0] * (i & 1 ? s.half.x : -s.half.x) + s.axes[1] * (i & 2 ? s.half.y : -s.half.y) +
+                       s.axes[2] * (i & 4 ? s.half.z : -s.half.z);
         g.verts.insert(g.verts.end(), {p.x, p.y, p.z});
     }
     // Corners by bits (x, y, z); each face as two triangles, wound outwards below.
@@ -65,7 +64,9 @@ bool solidOf(const Collider& c, Solid& s) {
         s.half = Vec3(std::fabs(sphere->radius) * std::max({scale.x, scale.y, scale.z}));
     } else if (const auto* cap = dynamic_cast<const CapsuleCollider*>(&c)) {
         const int axis = std::clamp(cap->direction, 0, 2);
-        const float across = axis == 0 ? std::max(scale.y, scale.z) : axis == 1 ? std::max(scale.x, scale.z) : std::max(scale.x, scale.y);
+        const float across = axis == 0   ? std::max(scale.y, scale.z)
+                             : axis == 1 ? std::max(scale.x, scale.z)
+                                         : std::max(scale.x, scale.y);
         const float r = std::fabs(cap->radius) * across;
         s.half = Vec3(r);
         s.half[axis] = std::max(r, std::fabs(cap->height) * scale[axis] * 0.5f);
@@ -150,7 +151,8 @@ void fillSolid(rcContext& ctx, rcHeightfield& hf, const Solid& s, int mergeThres
     for (int z = z0; z <= z1; ++z) {
         for (int x = x0; x <= x1; ++x) {
             // The vertical line through the cell's centre, clipped by the box's three slabs.
-            const Vec3 p(hf.bmin[0] + (static_cast<float>(x) + 0.5f) * cs, 0.0f, hf.bmin[2] + (static_cast<float>(z) + 0.5f) * cs);
+            const Vec3 p(hf.bmin[0] + (static_cast<float>(x) + 0.5f) * cs, 0.0f,
+                         hf.bmin[2] + (static_cast<float>(z) + 0.5f) * cs);
             float ylo = -kInfinity, yhi = kInfinity;
             bool inside = true;
             for (int i = 0; i < 3 && inside; ++i) {
@@ -213,8 +215,10 @@ TileData buildTile(const Geometry& g, const std::vector<unsigned char>& areas, c
         return out;
     }
     if (chf.p->spanCount == 0) return out;
-    if (!rcErodeWalkableArea(&ctx, cfg.walkableRadius, *chf.p) || !rcBuildDistanceField(&ctx, *chf.p) ||
-        !rcBuildRegions(&ctx, *chf.p, cfg.borderSize, cfg.minRegionArea, cfg.mergeRegionArea)) {
+    // Layer partitioning: nearly as fast as monotone (no distance field, a third less time
+    // than watershed) without its long thin polygons, and made for tiles of this size.
+    if (!rcErodeWalkableArea(&ctx, cfg.walkableRadius, *chf.p) ||
+        !rcBuildLayerRegions(&ctx, *chf.p, cfg.borderSize, cfg.minRegionArea)) {
         out.failed = true;
         return out;
     }
@@ -230,8 +234,7 @@ TileData buildTile(const Geometry& g, const std::vector<unsigned char>& areas, c
         return out;
     }
     DetailPtr dmesh;
-    if (!dmesh.p ||
-        !rcBuildPolyMeshDetail(&ctx, *pmesh.p, *chf.p, cfg.detailSampleDist, cfg.detailSampleMaxError, *dmesh.p)) {
+    if (!dmesh.p || !rcBuildPolyMeshDetail(&ctx, *pmesh.p, *chf.p, cfg.detailSampleDist, cfg.detailSampleMaxError, *dmesh.p)) {
         out.failed = true;
         return out;
     }
@@ -335,7 +338,6 @@ BuiltMesh buildMesh(const Geometry& g, const NavMeshSettings& settingsIn) {
     cfg.maxEdgeLen = static_cast<int>(kMaxEdgeLength / cfg.cs);
     cfg.maxSimplificationError = kMaxSimplificationError;
     cfg.minRegionArea = kMinRegionSide * kMinRegionSide;
-    cfg.mergeRegionArea = kMergeRegionSide * kMergeRegionSide;
     cfg.maxVertsPerPoly = kVertsPerPoly;
     cfg.detailSampleDist = kDetailSampleDistance * cfg.cs;
     cfg.detailSampleMaxError = kDetailSampleMaxError * cfg.ch;
@@ -415,8 +417,8 @@ BuiltMesh buildMesh(const Geometry& g, const NavMeshSettings& settingsIn) {
         for (int i = next++; i < static_cast<int>(tiles.size()); i = next++)
             tiles[static_cast<std::size_t>(i)] = buildTile(g, areas, inputs[static_cast<std::size_t>(i)], cfg, i % tw, i / tw);
     };
-    const int threads = std::min<int>(static_cast<int>(std::max(1u, std::thread::hardware_concurrency())),
-                                      static_cast<int>(tiles.size()) / 4);
+    const int threads =
+        std::min<int>(static_cast<int>(std::max(1u, std::thread::hardware_concurrency())), static_cast<int>(tiles.size()) / 4);
     if (threads <= 1) {
         work();
     } else {
@@ -429,8 +431,7 @@ BuiltMesh buildMesh(const Geometry& g, const NavMeshSettings& settingsIn) {
     for (TileData& t : tiles) {
         failed += t.failed;
         if (!t.data) continue;
-        if (t.polys > params.maxPolys ||
-            dtStatusFailed(mesh->addTile(t.data, t.size, DT_TILE_FREE_DATA, 0, nullptr))) {
+        if (t.polys > params.maxPolys || dtStatusFailed(mesh->addTile(t.data, t.size, DT_TILE_FREE_DATA, 0, nullptr))) {
             dtFree(t.data);
             ++failed;
             continue;
