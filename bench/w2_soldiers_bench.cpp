@@ -76,7 +76,7 @@ void BM_W2_Soldiers(benchmark::State& state) {
         s.setPosition({60 * std::cos(a), 1, 60 * std::sin(a)});
         auto& capsule = s.addComponent<rl::CapsuleCollider>();
         capsule.radius = 0.3f;
-        capsule.height = 1.2f + 2 * 0.3f;  // straight part 1.2
+        capsule.height = 1.2f + 2 * 0.3f;  // a straight section of 1.2
         s.addComponent<W2Soldier>().angle = a;
     }
     rlbench::stepFrames(engine, rlbench::kWarmUpFrames);

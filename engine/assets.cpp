@@ -83,13 +83,13 @@ SoundCatalogue::SoundCatalogue(std::filesystem::path file) : file_(std::move(fil
     for (auto it = clips->begin(); it != clips->end(); ++it) {
         const Place at = top / "clips" / it.key();
         if (it.key().empty()) at.fail("a clip needs a name");
-        const json& spec = it.value();
-        if (!spec.is_object()) at.fail(fmt::format("expected an object such as {{\"seconds\": 0.5}}, got {}", typeName(spec)));
+        const json& given = it.value();
+        if (!given.is_object()) at.fail(fmt::format("expected an object such as {{\"seconds\": 0.5}}, got {}", typeName(given)));
         auto clip = std::make_shared<AudioClip>();
         clip->name = it.key();
         Entry entry{it.key(), nullptr, nullptr};
         bool hasSeconds = false;
-        for (auto field = spec.begin(); field != spec.end(); ++field) {
+        for (auto field = given.begin(); field != given.end(); ++field) {
             const json& v = field.value();
             const Place fat = at / field.key();
             if (field.key() == "seconds") {

@@ -84,15 +84,15 @@ std::vector<std::pair<float, Value>> readKeys(const json& keys, const Place& at,
     return out;
 }
 
-AnimationClip::Track readTrack(const json& spec, const Place& at, float length) {
-    if (!spec.is_object())
-        at.fail(fmt::format("expected a track such as {{\"path\": \"LegL\", \"rotation\": [...]}}, got {}", typeName(spec)));
+AnimationClip::Track readTrack(const json& entry, const Place& at, float length) {
+    if (!entry.is_object())
+        at.fail(fmt::format("expected a track such as {{\"path\": \"LegL\", \"rotation\": [...]}}, got {}", typeName(entry)));
     AnimationClip::Track track;
-    const auto path = spec.find("path");
-    if (path == spec.end()) at.fail("a track needs a \"path\", the transform it moves");
+    const auto path = entry.find("path");
+    if (path == entry.end()) at.fail("a track needs a \"path\", the transform it moves");
     if (!path->is_string()) (at / "path").fail(fmt::format("expected the path of a transform, got {}", typeName(*path)));
     track.path = path->get<std::string>();
-    for (auto field = spec.begin(); field != spec.end(); ++field) {
+    for (auto field = entry.begin(); field != entry.end(); ++field) {
         const Place fat = at / field.key();
         if (field.key() == "path") continue;
         if (field.key() == "position") track.positions = readKeys<Vec3>(field.value(), fat, length, [](Vec3 p) { return p; });
@@ -104,18 +104,18 @@ AnimationClip::Track readTrack(const json& spec, const Place& at, float length) 
     return track;
 }
 
-std::shared_ptr<AnimationClip> readClip(const std::string& name, const json& spec, const Place& at) {
+std::shared_ptr<AnimationClip> readClip(const std::string& name, const json& entry, const Place& at) {
     if (name.empty()) at.fail("a clip needs a name");
-    if (!spec.is_object()) at.fail(fmt::format("expected an object such as {{\"length\": 1, \"tracks\": [...]}}, got {}", typeName(spec)));
+    if (!entry.is_object()) at.fail(fmt::format("expected an object such as {{\"length\": 1, \"tracks\": [...]}}, got {}", typeName(entry)));
     auto clip = std::make_shared<AnimationClip>();
     clip->name = name;
     // The length first: key times are checked against it.
-    const auto length = spec.find("length");
-    if (length == spec.end()) at.fail("a clip needs \"length\", in seconds");
+    const auto length = entry.find("length");
+    if (length == entry.end()) at.fail("a clip needs \"length\", in seconds");
     if (!finite(*length) || !(length->get<double>() > 0))
         (at / "length").fail(fmt::format("expected a length in seconds above 0, got {}", shown(*length)));
     clip->length = length->get<float>();
-    for (auto field = spec.begin(); field != spec.end(); ++field) {
+    for (auto field = entry.begin(); field != entry.end(); ++field) {
         const json& v = field.value();
         const Place fat = at / field.key();
         if (field.key() == "length") continue;
