@@ -8,69 +8,22 @@
 #include <sstream>
 
 #include "engine/audio.h"
+#include "engine/json_file.h"
 #include "engine/scene_file.h"
 
 namespace rl {
 namespace {
 
 using json = nlohmann::json;
-
-std::string typeName(const json& v) {
-    if (v.is_null()) return "null";
-    if (v.is_boolean()) return "true/false";
-    if (v.is_number_integer() || v.is_number_unsigned()) return "a whole number";
-    if (v.is_number()) return "a number";
-    if (v.is_string()) return "a string";
-    if (v.is_array()) return "a list";
-    return "an object";
-}
-
-// JSON pointer escaping, so that a place names a key with "/" or "~" in it unambiguously.
-std::string pointerKey(std::string_view key) {
-    std::string out;
-    for (char c : key) {
-        if (c == '~') out += "~0";
-        else if (c == '/') out += "~1";
-        else out += c;
-    }
-    return out;
-}
-
-struct Place {
-    const std::filesystem::path* file;
-    std::string pointer;
-    Place operator/(std::string_view key) const { return {file, pointer + "/" + pointerKey(key)}; }
-    [[noreturn]] void fail(std::string_view reason) const {
-        throw LoadError(fmt::format("{}: {}: {}", file->string(), pointer.empty() ? "/" : pointer, reason));
-    }
-};
-
-// "content/sounds.json" for the default folder: short enough for a scene file's error line.
-std::string shownName(const std::filesystem::path& file) {
-    std::filesystem::path dir = file.parent_path().lexically_normal();
-    if (dir.filename().empty()) dir = dir.parent_path();
-    return dir.filename().empty() ? file.filename().string() : (dir.filename() / file.filename()).string();
-}
+using jsonfile::Place;
+using jsonfile::typeName;
 
 }  // namespace
 
-SoundCatalogue::SoundCatalogue(std::filesystem::path file) : file_(std::move(file)), shownName_(shownName(file_)) {
+SoundCatalogue::SoundCatalogue(std::filesystem::path file) : file_(std::move(file)), shownName_(jsonfile::shortName(file_)) {
     std::error_code ec;
     if (!std::filesystem::exists(file_, ec)) return;
-    std::ifstream in(file_, std::ios::binary);
-    if (!in) throw LoadError(fmt::format("{}: cannot be read", file_.string()));
-    std::ostringstream text;
-    text << in.rdbuf();
-
-    json doc;
-    try {
-        doc = json::parse(text.str());
-    } catch (const json::parse_error& e) {
-        // Drop the library's "[json.exception.parse_error.101] " prefix; keep line and column.
-        std::string what = e.what();
-        if (auto p = what.find("] "); p != std::string::npos) what = what.substr(p + 2);
-        throw LoadError(fmt::format("{}: {}", file_.string(), what));
-    }
+    const json doc = jsonfile::read(file_);
 
     const Place top{&file_, ""};
     if (!doc.is_object()) top.fail("a sound catalogue must be a JSON object");

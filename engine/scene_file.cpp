@@ -4,6 +4,7 @@
 #include <sstream>
 #include <unordered_map>
 
+#include "engine/json_file.h"
 #include "engine/object.h"
 #include "engine/scene.h"
 
@@ -12,44 +13,8 @@ namespace {
 
 using json = nlohmann::json;
 
-std::string readText(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) throw LoadError(fmt::format("{}: cannot be read", file.string()));
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-json parseText(const std::string& text, const std::filesystem::path& file) {
-    try {
-        return json::parse(text);
-    } catch (const json::parse_error& e) {
-        // Drop the library's "[json.exception.parse_error.101] " prefix; keep line and column.
-        std::string what = e.what();
-        if (auto p = what.find("] "); p != std::string::npos) what = what.substr(p + 2);
-        throw LoadError(fmt::format("{}: {}", file.string(), what));
-    }
-}
-
-std::string typeName(const json& v) {
-    if (v.is_null()) return "null";
-    if (v.is_boolean()) return "true/false";
-    if (v.is_number_integer() || v.is_number_unsigned()) return "a whole number";
-    if (v.is_number()) return "a number";
-    if (v.is_string()) return "a string";
-    if (v.is_array()) return "a list";
-    return "an object";
-}
-
-// Where in which file: for error lines.
-struct Place {
-    const std::filesystem::path* file;
-    std::string pointer;
-    Place operator/(std::string_view key) const { return {file, pointer + "/" + std::string(key)}; }
-    Place operator/(std::size_t index) const { return {file, pointer + "/" + std::to_string(index)}; }
-    std::string str() const { return fmt::format("{}: {}", file->string(), pointer.empty() ? "/" : pointer); }
-    [[noreturn]] void fail(std::string_view reason) const { throw LoadError(fmt::format("{}: {}", str(), reason)); }
-};
+using jsonfile::Place;
+using jsonfile::typeName;
 
 Vec3 readVec3(const json& v, const Place& at) {
     if (!v.is_array() || v.size() != 3 || !v[0].is_number() || !v[1].is_number() || !v[2].is_number())
@@ -338,7 +303,7 @@ private:
 
 Content::Content(std::filesystem::path dir) : dir_(std::move(dir)) {
     const auto file = dir_ / "build.json";
-    const json order = parseText(readText(file), file);
+    const json order = jsonfile::read(file);
     const Place at{&file, ""};
     if (!order.is_object() || !order.contains("scenes") || !order["scenes"].is_array())
         at.fail("expected {\"scenes\": [names in build order]}");
@@ -374,7 +339,7 @@ PrefabRef Content::prefab(std::string_view name) {
         ~Done() { set.erase(key); }
     } done{loading_, std::string(name)};
 
-    const json root = parseText(readText(file), file);
+    const json root = jsonfile::read(file);
     TreeBuilder builder(*this, file);
     auto prefab = std::make_shared<Prefab>();
     prefab->name = std::string(name);
@@ -400,9 +365,9 @@ SceneReader::SceneReader(Content& content, std::filesystem::path file, std::stri
 
 void SceneReader::runStage(int stage) {
     switch (stage) {
-        case 0: text_ = readText(file_); break;
+        case 0: text_ = jsonfile::readText(file_); break;
         case 1:
-            json_ = parseText(text_, file_);
+            json_ = jsonfile::parse(text_, file_);
             text_.clear();
             break;
         case 2: {

@@ -1,0 +1,55 @@
+#include "engine/json_file.h"
+
+#include <fstream>
+#include <sstream>
+
+namespace rl::jsonfile {
+
+nlohmann::json parse(const std::string& text, const std::filesystem::path& file) {
+    try {
+        return nlohmann::json::parse(text);
+    } catch (const nlohmann::json::parse_error& e) {
+        // Drop the library's "[json.exception.parse_error.101] " prefix; keep line and column.
+        std::string what = e.what();
+        if (auto p = what.find("] "); p != std::string::npos) what = what.substr(p + 2);
+        throw LoadError(fmt::format("{}: {}", file.string(), what));
+    }
+}
+
+std::string readText(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) throw LoadError(fmt::format("{}: cannot be read", file.string()));
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+nlohmann::json read(const std::filesystem::path& file) { return parse(readText(file), file); }
+
+std::string typeName(const nlohmann::json& v) {
+    if (v.is_null()) return "null";
+    if (v.is_boolean()) return "true/false";
+    if (v.is_number_integer() || v.is_number_unsigned()) return "a whole number";
+    if (v.is_number()) return "a number";
+    if (v.is_string()) return "a string";
+    if (v.is_array()) return "a list";
+    return "an object";
+}
+
+std::string shortName(const std::filesystem::path& file) {
+    std::filesystem::path dir = file.parent_path().lexically_normal();
+    if (dir.filename().empty()) dir = dir.parent_path();
+    return dir.filename().empty() ? file.filename().string() : (dir.filename() / file.filename()).string();
+}
+
+Place Place::operator/(std::string_view key) const {
+    std::string escaped;
+    for (char c : key) {
+        if (c == '~') escaped += "~0";
+        else if (c == '/') escaped += "~1";
+        else escaped += c;
+    }
+    return {file, pointer + "/" + escaped};
+}
+
+}  // namespace rl::jsonfile

@@ -1,0 +1,38 @@
+#pragma once
+// What the engine's JSON readers share (scene files, prefabs, the sound and clip
+// catalogues): reading a file, naming a value's type, and the place of a fault —
+// "file: /json/pointer: reason", the pointer escaped so keys with '/' or '~' stay unambiguous.
+#include <cstddef>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include <fmt/format.h>
+#include <nlohmann/json.hpp>
+
+#include "engine/scene_file.h"
+
+namespace rl::jsonfile {
+
+// The whole file, parsed; a file that cannot be read or parsed throws LoadError (a syntax
+// error gives its line and column).
+nlohmann::json read(const std::filesystem::path& file);
+std::string readText(const std::filesystem::path& file);
+nlohmann::json parse(const std::string& text, const std::filesystem::path& file);
+
+// "a number", "a list", ... for error lines.
+std::string typeName(const nlohmann::json& v);
+
+// "content/sounds.json" for a file in the default folder: short enough for an error line.
+std::string shortName(const std::filesystem::path& file);
+
+struct Place {
+    const std::filesystem::path* file;
+    std::string pointer;
+    Place operator/(std::string_view key) const;
+    Place operator/(std::size_t index) const { return {file, pointer + "/" + std::to_string(index)}; }
+    std::string str() const { return fmt::format("{}: {}", file->string(), pointer.empty() ? "/" : pointer); }
+    [[noreturn]] void fail(std::string_view reason) const { throw LoadError(fmt::format("{}: {}", str(), reason)); }
+};
+
+}  // namespace rl::jsonfile
