@@ -98,19 +98,7 @@ std::vector<std::string> SoundCatalogue::names() const {
 }
 
 const SoundCatalogue& SoundCatalogue::forFolder(const std::filesystem::path& contentDir) {
-    // Kept for the process: references handed out stay valid, and the loader thread and the
-    // main thread may ask at once.
-    static std::mutex mutex;
-    static std::map<std::string, std::unique_ptr<const SoundCatalogue>, std::less<>> cache;
-    std::error_code ec;
-    std::filesystem::path key = std::filesystem::weakly_canonical(contentDir, ec);
-    if (ec) key = std::filesystem::absolute(contentDir, ec).lexically_normal();
-    std::lock_guard lock(mutex);
-    auto it = cache.find(key.string());
-    if (it != cache.end()) return *it->second;
-    // Read under the lock: a folder is read once, and a fault is not kept.
-    auto catalogue = std::make_unique<const SoundCatalogue>(contentDir / "sounds.json");
-    return *cache.emplace(key.string(), std::move(catalogue)).first->second;
+    return jsonfile::cachedPerFolder<SoundCatalogue>(contentDir, "sounds.json");
 }
 
 const SoundCatalogue& sounds(const Content& content) { return SoundCatalogue::forFolder(content.dir()); }

@@ -144,19 +144,7 @@ std::vector<std::string> ClipCatalogue::names() const {
 }
 
 const ClipCatalogue& ClipCatalogue::forFolder(const std::filesystem::path& contentDir) {
-    // Kept for the process: references handed out stay valid, and the loader thread and the
-    // main thread may ask at once.
-    static std::mutex mutex;
-    static std::map<std::string, std::unique_ptr<const ClipCatalogue>, std::less<>> cache;
-    std::error_code ec;
-    std::filesystem::path key = std::filesystem::weakly_canonical(contentDir, ec);
-    if (ec) key = std::filesystem::absolute(contentDir, ec).lexically_normal();
-    std::lock_guard lock(mutex);
-    auto it = cache.find(key.string());
-    if (it != cache.end()) return *it->second;
-    // Read under the lock: a folder is read once, and a fault is not kept.
-    auto catalogue = std::make_unique<const ClipCatalogue>(contentDir / "clips.json");
-    return *cache.emplace(key.string(), std::move(catalogue)).first->second;
+    return jsonfile::cachedPerFolder<ClipCatalogue>(contentDir, "clips.json");
 }
 
 const ClipCatalogue& clipCatalogue(const Content& content) { return ClipCatalogue::forFolder(content.dir()); }

@@ -42,6 +42,14 @@ std::string shortName(const std::filesystem::path& file) {
     return dir.filename().empty() ? file.filename().string() : (dir.filename() / file.filename()).string();
 }
 
+std::string folderKey(const std::filesystem::path& dir) {
+    // Different spellings of one folder share one entry.
+    std::error_code ec;
+    std::filesystem::path key = std::filesystem::weakly_canonical(dir, ec);
+    if (ec) key = std::filesystem::absolute(dir, ec).lexically_normal();
+    return key.string();
+}
+
 Place Place::operator/(std::string_view key) const {
     std::string escaped;
     for (char c : key) {

@@ -4,6 +4,9 @@
 // "file: /json/pointer: reason", the pointer escaped so keys with '/' or '~' stay unambiguous.
 #include <cstddef>
 #include <filesystem>
+#include <map>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 
@@ -34,5 +37,20 @@ struct Place {
     std::string str() const { return fmt::format("{}: {}", file->string(), pointer.empty() ? "/" : pointer); }
     [[noreturn]] void fail(std::string_view reason) const { throw LoadError(fmt::format("{}: {}", str(), reason)); }
 };
+
+// One catalogue of type T per content folder, read from `dir / fileName` on first use and kept
+// for the process (references handed out stay valid). The loader thread and the main thread
+// may ask at once; a folder is read once, under the lock, and a faulty file is not kept.
+std::string folderKey(const std::filesystem::path& dir);
+template <class T> const T& cachedPerFolder(const std::filesystem::path& dir, const char* fileName) {
+    static std::mutex mutex;
+    static std::map<std::string, std::unique_ptr<const T>, std::less<>> cache;
+    const std::string key = folderKey(dir);
+    std::lock_guard lock(mutex);
+    auto it = cache.find(key);
+    if (it != cache.end()) return *it->second;
+    auto made = std::make_unique<const T>(dir / fileName);
+    return *cache.emplace(key, std::move(made)).first->second;
+}
 
 }  // namespace rl::jsonfile
