@@ -252,7 +252,7 @@ void AudioSystem::frameBegin() {
     backend_->advance(held ? 0.0f : dt);
 }
 
-void AudioSystem::sceneLoaded(Scene&) {
+void AudioSystem::sceneLoaded(Scene&, ScenePreparation*) {
     // Positional one-shots belong to the scene that played them.
     for (const PointVoice& p : points_)
         if (p.id) backend_->stop(p.id);

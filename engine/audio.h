@@ -189,7 +189,7 @@ public:
     int pointVoices() const { return static_cast<int>(points_.size()); }
 
     void frameBegin() override;
-    void sceneLoaded(Scene& scene) override;
+    void sceneLoaded(Scene& scene, ScenePreparation* prepared) override;
 
 private:
     friend class AudioSource;

@@ -13,12 +13,21 @@ struct SceneLoad::Worker {
     std::atomic<float> progress{0};
     std::atomic<bool> finished{false};
     std::string error;  // written before `finished`
-    std::unique_ptr<SceneBlueprint> blueprint;
     std::thread thread;
     ~Worker() {
         if (thread.joinable()) thread.join();
     }
 };
+
+void SceneLoad::runStage(int i) {
+    if (i < SceneReader::kStages) {
+        reader_->runStage(i);
+        if (i + 1 == SceneReader::kStages) blueprint_ = reader_->take();
+        return;
+    }
+    const PrepareJob& job = jobs_[static_cast<std::size_t>(i - SceneReader::kStages)].second;
+    prepared_.push_back(job(*blueprint_));
+}
 
 namespace {
 std::vector<std::pair<int, EngineSystem::Factory>>& builtInFactories() {
@@ -110,16 +119,18 @@ std::shared_ptr<SceneLoad> Engine::loadSceneAsync(std::string_view name) {
     load->name_ = std::string(name);
     load->buildIndex_ = index;
     load->reader_ = std::make_unique<SceneReader>(*content_, file, std::string(name));
+    for (EngineSystem* s : systems_)
+        if (PrepareJob job = s->prepareJob()) load->jobs_.emplace_back(s, std::move(job));
     if (!options_.deterministicLoads) {
         auto worker = std::make_shared<SceneLoad::Worker>();
-        SceneReader* reader = load->reader_.get();
-        worker->thread = std::thread([worker = worker.get(), reader] {
+        // The thread has the load to itself until `finished`.
+        worker->thread = std::thread([worker = worker.get(), load = load.get()] {
             try {
-                for (int i = 0; i < SceneReader::kStages; ++i) {
-                    reader->runStage(i);
-                    worker->progress = 0.9f * static_cast<float>(i + 1) / SceneReader::kStages;
+                const int stages = load->stageCount();
+                for (int i = 0; i < stages; ++i) {
+                    load->runStage(i);
+                    worker->progress = 0.9f * static_cast<float>(i + 1) / static_cast<float>(stages);
                 }
-                worker->blueprint = reader->take();
             } catch (const std::exception& e) {
                 worker->error = e.what();
             }
@@ -138,22 +149,21 @@ void Engine::pollLoads() {
         if (l.ready_) {
             // The frame after the data was read: done, and the switch at this frame's end.
             l.done_ = true;
-            requestSwitch(std::move(l.blueprint_), l.buildIndex_);
+            Prepared prepared;
+            for (std::size_t i = 0; i < l.prepared_.size(); ++i) prepared.emplace_back(l.jobs_[i].first, std::move(l.prepared_[i]));
+            requestSwitch(std::move(l.blueprint_), l.buildIndex_, std::move(prepared));
             continue;
         }
-        std::unique_ptr<SceneBlueprint> blueprint;
         if (l.worker_) {
             l.progress_ = l.worker_->progress;
             if (!l.worker_->finished) continue;
             if (l.worker_->thread.joinable()) l.worker_->thread.join();
             l.error_ = l.worker_->error;
-            blueprint = std::move(l.worker_->blueprint);
         } else {
             try {
-                l.reader_->runStage(l.stage_++);
-                l.progress_ = 0.9f * static_cast<float>(l.stage_) / SceneReader::kStages;
-                if (l.stage_ < SceneReader::kStages) continue;
-                blueprint = l.reader_->take();
+                l.runStage(l.stage_++);
+                l.progress_ = 0.9f * static_cast<float>(l.stage_) / static_cast<float>(l.stageCount());
+                if (l.stage_ < l.stageCount()) continue;
             } catch (const std::exception& e) {
                 l.error_ = e.what();
             }
@@ -165,13 +175,12 @@ void Engine::pollLoads() {
         }
         l.progress_ = 0.9f;
         l.ready_ = true;
-        l.blueprint_ = std::move(blueprint);
     }
     std::erase_if(loads_, [](const auto& l) { return l->done_; });
 }
 
-void Engine::requestSwitch(std::unique_ptr<SceneBlueprint> blueprint, int buildIndex) {
-    pendingSwitch_ = PendingSwitch{std::move(blueprint), buildIndex};
+void Engine::requestSwitch(std::unique_ptr<SceneBlueprint> blueprint, int buildIndex, Prepared prepared) {
+    pendingSwitch_ = PendingSwitch{std::move(blueprint), buildIndex, std::move(prepared)};
     // A load asked for while a switch is under way (from an awake step) follows right after it.
     if (!inFrame_ && !switching_) switchScene();
 }
@@ -185,7 +194,12 @@ void Engine::switchScene() {
         scene_ = std::make_unique<Scene>(*this, next.blueprint->name, next.buildIndex);
         clock_.markLevelLoaded();
         instantiateScene(*next.blueprint, *scene_, *content_);
-        for (EngineSystem* s : systems_) s->sceneLoaded(*scene_);
+        for (EngineSystem* s : systems_) {
+            ScenePreparation* mine = nullptr;
+            for (auto& [system, prepared] : next.prepared)
+                if (system == s) mine = prepared.get();
+            s->sceneLoaded(*scene_, mine);
+        }
         Log::debug("scene \"{}\" loaded", scene_->name());
     }
     switching_ = false;

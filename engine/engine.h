@@ -8,11 +8,13 @@
 //   -> navigation and animation -> late steps -> rendering and GUI steps
 //   -> end-of-frame sequence steps -> removals -> a requested scene switch -> preferences save
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "engine/clock.h"
@@ -26,6 +28,14 @@ namespace rl {
 
 class Engine;
 
+// What a system worked out for a scene while an asynchronous load read it (a navigation mesh).
+struct ScenePreparation {
+    virtual ~ScenePreparation() = default;
+};
+// Work on a scene that has been read but not made yet. It runs on the loader thread, so it
+// must take everything it needs with it and touch nothing of the engine's.
+using PrepareJob = std::function<std::unique_ptr<ScenePreparation>(const SceneBlueprint&)>;
+
 // A part of the engine that joins the frame at its own moments (physics, audio, navigation).
 class EngineSystem {
 public:
@@ -35,7 +45,10 @@ public:
     virtual void fixedStep(float /*seconds*/) {}
     virtual void afterFrameSteps() {}
     virtual void render() {}
-    virtual void sceneLoaded(Scene& /*scene*/) {}
+    // Asked on the main thread when an asynchronous load starts; an empty job means none.
+    virtual PrepareJob prepareJob() { return {}; }
+    // `prepared` is what this system's job made for this scene; null after a synchronous load.
+    virtual void sceneLoaded(Scene& /*scene*/, ScenePreparation* /*prepared*/) {}
 
     // Built-in systems register a factory once (from a static initialiser in their .cpp);
     // every engine then makes one of each, in increasing `order`, which is also the order in
@@ -44,8 +57,8 @@ public:
     static bool registerBuiltIn(int order, Factory factory);
 };
 
-// A running asynchronous scene load. Progress rises from 0 to 0.9 while the scene is read;
-// then the load is done and the new scene replaces the active one at the end of that frame.
+// A running asynchronous scene load. Progress rises from 0 to 0.9 while the scene is read and
+// the systems prepare for it (the navigation mesh is built then); then the load is done and the new scene replaces the active one at the end of that frame.
 class SceneLoad {
 public:
     float progress() const { return progress_; }
@@ -65,7 +78,12 @@ private:
     std::string error_;
     std::unique_ptr<SceneReader> reader_;
     std::unique_ptr<SceneBlueprint> blueprint_;  // read, waiting for the switch
+    std::vector<std::pair<EngineSystem*, PrepareJob>> jobs_;
+    std::vector<std::unique_ptr<ScenePreparation>> prepared_;  // one per job, once run
     int stage_ = 0;
+    int stageCount() const { return SceneReader::kStages + static_cast<int>(jobs_.size()); }
+    // Runs stage `i`: reading first, then the systems' jobs.
+    void runStage(int i);
     std::shared_ptr<Worker> worker_;
 };
 
@@ -123,11 +141,13 @@ public:
     bool quitRequested() const { return quitRequested_; }
 
 private:
+    using Prepared = std::vector<std::pair<EngineSystem*, std::unique_ptr<ScenePreparation>>>;
     struct PendingSwitch {
         std::unique_ptr<SceneBlueprint> blueprint;
         int buildIndex;
+        Prepared prepared;
     };
-    void requestSwitch(std::unique_ptr<SceneBlueprint> blueprint, int buildIndex);
+    void requestSwitch(std::unique_ptr<SceneBlueprint> blueprint, int buildIndex, Prepared prepared = {});
     void switchScene();
     void pollLoads();
     std::filesystem::path fileOf(std::string_view name, int& buildIndex) const;

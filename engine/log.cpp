@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <fstream>
 #include <memory>
+#include <mutex>
+#include <thread>
 
 namespace rl {
 namespace {
@@ -15,6 +17,9 @@ struct Sinks {
     std::vector<LogCapture*> captures;
     const std::int64_t* frame = nullptr;
     const double* gameTime = nullptr;
+    std::thread::id stampThread;  // the clock belongs to this thread
+    // Loader threads write lines too.
+    std::mutex mutex;
 };
 
 Sinks& sinks() {
@@ -56,21 +61,30 @@ bool Log::openFile(const std::filesystem::path& path, LogLevel level, std::strin
         if (error) *error = "cannot open log file " + path.string();
         return false;
     }
-    sinks().file = std::move(file);
-    sinks().fileLevel = level;
+    {
+        std::scoped_lock lock(sinks().mutex);
+        sinks().file = std::move(file);
+        sinks().fileLevel = level;
+    }
     updateThreshold();
     return true;
 }
 
 void Log::closeFile() {
-    sinks().file.reset();
-    sinks().fileLevel = LogLevel::Off;
+    {
+        std::scoped_lock lock(sinks().mutex);
+        sinks().file.reset();
+        sinks().fileLevel = LogLevel::Off;
+    }
     updateThreshold();
 }
 
 void Log::setStamp(const std::int64_t* frame, const double* gameTime) {
-    sinks().frame = frame;
-    sinks().gameTime = gameTime;
+    Sinks& s = sinks();
+    std::scoped_lock lock(s.mutex);
+    s.frame = frame;
+    s.gameTime = gameTime;
+    s.stampThread = std::this_thread::get_id();
 }
 
 void Log::updateThreshold() {
@@ -82,12 +96,14 @@ void Log::updateThreshold() {
 
 void Log::write(LogLevel level, std::string_view text) {
     Sinks& s = sinks();
+    std::scoped_lock lock(s.mutex);
     for (LogCapture* c : s.captures)
         if (level >= c->level_) c->lines_.push_back({level, std::string(text)});
     if (level < s.console && !(s.file && level >= s.fileLevel)) return;
 
     std::string stamp;
-    if (s.frame && s.gameTime) stamp = fmt::format("[{} {:.3f}] ", *s.frame, *s.gameTime);
+    // Another thread would read the clock while the main thread advances it: no stamp there.
+    if (s.frame && s.gameTime && std::this_thread::get_id() == s.stampThread) stamp = fmt::format("[{} {:.3f}] ", *s.frame, *s.gameTime);
     std::string line = fmt::format("{}{}: {}\n", stamp, logLevelName(level), text);
     if (level >= s.console) std::fputs(line.c_str(), stderr);
     if (s.file && level >= s.fileLevel) {
@@ -98,13 +114,19 @@ void Log::write(LogLevel level, std::string_view text) {
 }
 
 LogCapture::LogCapture(LogLevel level) : level_(level) {
-    sinks().captures.push_back(this);
+    {
+        std::scoped_lock lock(sinks().mutex);
+        sinks().captures.push_back(this);
+    }
     Log::updateThreshold();
 }
 
 LogCapture::~LogCapture() {
-    auto& c = sinks().captures;
-    c.erase(std::remove(c.begin(), c.end(), this), c.end());
+    {
+        std::scoped_lock lock(sinks().mutex);
+        auto& c = sinks().captures;
+        c.erase(std::remove(c.begin(), c.end(), this), c.end());
+    }
     Log::updateThreshold();
 }
 

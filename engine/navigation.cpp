@@ -302,9 +302,49 @@ Navigation::~Navigation() {
 
 Navigation* Navigation::current() { return current_; }
 
-void Navigation::sceneLoaded(Scene& /*scene*/) { rebuild(); }
+namespace {
+// A mesh built on the loader thread, with what it was built from.
+struct PreparedMesh final : ScenePreparation {
+    NavMeshSettings settings;
+    nav::Geometry geometry;
+    nav::BuiltMesh built;
+};
+
+bool sameSettings(const NavMeshSettings& a, const NavMeshSettings& b) {
+    return a.agentRadius == b.agentRadius && a.agentHeight == b.agentHeight && a.maxClimb == b.maxClimb &&
+           a.maxSlope == b.maxSlope && a.cellSize == b.cellSize && a.cellHeight == b.cellHeight && a.tileSize == b.tileSize;
+}
+}  // namespace
+
+PrepareJob Navigation::prepareJob() {
+    return [settings = settings](const SceneBlueprint& blueprint) -> std::unique_ptr<ScenePreparation> {
+        auto prepared = std::make_unique<PreparedMesh>();
+        prepared->settings = settings;
+        prepared->geometry = nav::gatherGeometry(blueprint);
+        prepared->built = nav::buildMesh(prepared->geometry, settings);
+        return prepared;
+    };
+}
+
+void Navigation::sceneLoaded(Scene& /*scene*/, ScenePreparation* prepared) {
+    auto* mesh = dynamic_cast<PreparedMesh*>(prepared);
+    if (!mesh) return rebuild();
+    // The mesh stands for the file; awake steps may have moved, added or switched off
+    // colliders since, and the settings may have changed: then the mesh is built again here.
+    nav::Geometry live = nav::gatherGeometry(engine_.scene());
+    if (!sameSettings(mesh->settings, settings) || !nav::sameGeometry(live, mesh->geometry)) {
+        Log::debug("navigation: \"{}\" changed while it was made; building its mesh again", engine_.scene().name());
+        return adopt(live, nav::buildMesh(live, settings));
+    }
+    adopt(live, std::move(mesh->built));
+}
 
 void Navigation::rebuild() {
+    const nav::Geometry geometry = nav::gatherGeometry(engine_.scene());
+    adopt(geometry, nav::buildMesh(geometry, settings));
+}
+
+void Navigation::adopt(const nav::Geometry& geometry, nav::BuiltMesh built) {
     Impl& m = *impl_;
     m.crowd.reset();
     for (NavMeshAgent* a : m.agents) a->agent_ = -1;
@@ -314,8 +354,6 @@ void Navigation::rebuild() {
     m.tiles = m.polygons = 0;
     m.scene = &engine_.scene();
 
-    const nav::Geometry geometry = nav::gatherGeometry(*m.scene);
-    nav::BuiltMesh built = nav::buildMesh(geometry, settings);
     if (built.mesh) {
         m.mesh = std::move(built.mesh);
         m.query.reset(dtAllocNavMeshQuery());

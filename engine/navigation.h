@@ -12,10 +12,11 @@
 //   mesh colliders count triangle by triangle, from either side (as physics sees them).
 //   Surfaces no steeper than NavMeshSettings::maxSlope, with agentHeight of room above them,
 //   are walkable, shrunk by agentRadius from walls and edges.
-// - Building happens on the main thread when a scene has been loaded (Engine calls
-//   sceneLoaded, also after an asynchronous load), and on rebuild() (for scenes made in
-//   code); the tiles are voxelised on worker threads, and the mesh does not depend on
-//   their timing. Agents enabled before a mesh exists, or while the
+// - A synchronous load builds the mesh on the main thread once the scene is made; an
+//   asynchronous load builds it on its loader thread from the scene file, and the mesh is
+//   taken when the scene is made unless the objects' awake steps changed the static geometry
+//   (then it is built again on the spot). rebuild() builds it for scenes made in code. The
+//   tiles are voxelised on worker threads, and the mesh does not depend on their timing. Agents enabled before a mesh exists, or while the
 //   mesh still belongs to the previous scene, join the crowd when the mesh is built.
 // - Positions given and returned are world positions of the walkable surface (an agent's
 //   object stands on it), within half a cell height of the real surface (exact for floors
@@ -43,6 +44,10 @@
 namespace rl {
 
 struct AgentOps;
+namespace nav {
+struct Geometry;
+struct BuiltMesh;
+}  // namespace nav
 
 // How the mesh is cut for the agents that walk it.
 struct NavMeshSettings {
@@ -127,7 +132,8 @@ public:
     // Tiles of the mesh that hold polygons.
     int tileCount() const;
 
-    void sceneLoaded(Scene& scene) override;
+    PrepareJob prepareJob() override;
+    void sceneLoaded(Scene& scene, ScenePreparation* prepared) override;
     void afterFrameSteps() override;
 
     // Detour-side state; defined in engine/navigation_impl.h, for engine/navigation*.cpp only.
@@ -135,6 +141,8 @@ public:
 
 private:
     friend class NavMeshAgent;
+    // Takes a built mesh as the active scene's (null mesh: nothing walkable).
+    void adopt(const nav::Geometry& geometry, nav::BuiltMesh built);
     static inline Navigation* current_ = nullptr;
     Engine& engine_;
     std::unique_ptr<Impl> impl_;

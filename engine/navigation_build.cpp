@@ -8,6 +8,7 @@
 #include <array>
 #include <atomic>
 #include <cmath>
+#include <stdexcept>
 #include <thread>
 
 #include "engine/log.h"
@@ -15,6 +16,7 @@
 #include "engine/object.h"
 #include "engine/physics.h"
 #include "engine/scene.h"
+#include "engine/scene_file.h"
 
 namespace rl::nav {
 namespace {
@@ -51,44 +53,62 @@ void addSolid(Geometry& g, const Solid& s) {
     g.solids.push_back(s);
 }
 
-// The box around a collider's shape, in the same pose and scale rules physics uses.
-bool solidOf(const Collider& c, Solid& s) {
-    const SceneObject& o = c.object();
-    const Vec3 scale = glm::abs(o.lossyScale());
-    const Quat rotation = o.rotation();
-    s.center = o.transformPoint(c.center);
-    for (int i = 0; i < 3; ++i) s.axes[i] = normalizeSafe(rotation * Vec3(i == 0, i == 1, i == 2));
-    if (const auto* box = dynamic_cast<const BoxCollider*>(&c)) {
-        s.half = glm::abs(box->size * scale) * 0.5f;
-    } else if (const auto* sphere = dynamic_cast<const SphereCollider*>(&c)) {
-        s.half = Vec3(std::fabs(sphere->radius) * std::max({scale.x, scale.y, scale.z}));
-    } else if (const auto* cap = dynamic_cast<const CapsuleCollider*>(&c)) {
-        const int axis = std::clamp(cap->direction, 0, 2);
-        const float across = axis == 0   ? std::max(scale.y, scale.z)
-                             : axis == 1 ? std::max(scale.x, scale.z)
-                                         : std::max(scale.x, scale.y);
-        const float r = std::fabs(cap->radius) * across;
-        s.half = Vec3(r);
-        s.half[axis] = std::max(r, std::fabs(cap->height) * scale[axis] * 0.5f);
-    } else {
-        return false;
+// Where a collider sits: its object's world matrix and world rotation.
+struct Pose {
+    Mat4 toWorld{1.0f};
+    Quat rotation{1, 0, 0, 0};
+    // As SceneObject::lossyScale: the scale along the object's own axes.
+    Vec3 scale() const { return Vec3(glm::length(Vec3(toWorld[0])), glm::length(Vec3(toWorld[1])), glm::length(Vec3(toWorld[2]))); }
+};
+
+// A collider's shape, with what the builder reads of it.
+struct Shape {
+    enum class Kind { Box, Sphere, Capsule, Mesh } kind = Kind::Box;
+    Vec3 center{0.0f};
+    Vec3 size{1.0f};
+    float radius = 0.5f;
+    float height = 2.0f;
+    int direction = 1;
+    const std::vector<Vec3>* vertices = nullptr;
+    const std::vector<int>* triangles = nullptr;
+};
+
+// The box around a shape, in the same pose and scale rules physics uses.
+Solid solidOf(const Shape& c, const Pose& pose) {
+    Solid s;
+    const Vec3 scale = pose.scale();
+    s.center = transformPoint(pose.toWorld, c.center);
+    for (int i = 0; i < 3; ++i) s.axes[i] = normalizeSafe(pose.rotation * Vec3(i == 0, i == 1, i == 2));
+    switch (c.kind) {
+        case Shape::Kind::Box: s.half = glm::abs(c.size * scale) * 0.5f; break;
+        case Shape::Kind::Sphere: s.half = Vec3(std::fabs(c.radius) * std::max({scale.x, scale.y, scale.z})); break;
+        case Shape::Kind::Capsule: {
+            const int axis = std::clamp(c.direction, 0, 2);
+            const float across = axis == 0   ? std::max(scale.y, scale.z)
+                                 : axis == 1 ? std::max(scale.x, scale.z)
+                                             : std::max(scale.x, scale.y);
+            const float r = std::fabs(c.radius) * across;
+            s.half = Vec3(r);
+            s.half[axis] = std::max(r, std::fabs(c.height) * scale[axis] * 0.5f);
+            break;
+        }
+        case Shape::Kind::Mesh: break;
     }
-    return true;
+    return s;
 }
 
-void addMesh(Geometry& g, const MeshCollider& m) {
-    const SceneObject& o = m.object();
-    const Vec3 scale = glm::abs(o.lossyScale());
-    const Quat rotation = o.rotation();
-    const Vec3 origin = o.transformPoint(m.center);
+void addMesh(Geometry& g, const Shape& m, const Pose& pose) {
+    const Vec3 scale = pose.scale();
+    const Vec3 origin = transformPoint(pose.toWorld, m.center);
     const int base = static_cast<int>(g.verts.size() / 3);
-    const int n = static_cast<int>(m.vertices.size());
-    for (const Vec3& v : m.vertices) {
-        const Vec3 w = origin + rotation * (v * scale);
+    const int n = static_cast<int>(m.vertices->size());
+    for (const Vec3& v : *m.vertices) {
+        const Vec3 w = origin + pose.rotation * (v * scale);
         g.verts.insert(g.verts.end(), {w.x, w.y, w.z});
     }
-    for (std::size_t i = 0; i + 2 < m.triangles.size(); i += 3) {
-        int a = m.triangles[i], b = m.triangles[i + 1], c = m.triangles[i + 2];
+    const std::vector<int>& tris = *m.triangles;
+    for (std::size_t i = 0; i + 2 < tris.size(); i += 3) {
+        int a = tris[i], b = tris[i + 1], c = tris[i + 2];
         if (a < 0 || b < 0 || c < 0 || a >= n || b >= n || c >= n) continue;  // physics warns about these
         a += base, b += base, c += base;
         // A mesh has no inside: either side of a triangle can be stood on, so face it upwards.
@@ -97,6 +117,125 @@ void addMesh(Geometry& g, const MeshCollider& m) {
         const Vec3 wc(g.verts[c * 3], g.verts[c * 3 + 1], g.verts[c * 3 + 2]);
         if (glm::cross(wb - wa, wc - wa).y < 0) std::swap(b, c);
         g.tris.insert(g.tris.end(), {a, b, c});
+    }
+}
+
+void addShape(Geometry& g, const Shape& shape, const Pose& pose) {
+    if (shape.kind == Shape::Kind::Mesh) addMesh(g, shape, pose);
+    else addSolid(g, solidOf(shape, pose));
+}
+
+// The kind of shape a collider class makes, from an instance of it; false for colliders
+// without a shape of their own.
+bool kindOf(const Component& c, Shape::Kind& kind) {
+    if (dynamic_cast<const MeshCollider*>(&c)) kind = Shape::Kind::Mesh;
+    else if (dynamic_cast<const BoxCollider*>(&c)) kind = Shape::Kind::Box;
+    else if (dynamic_cast<const SphereCollider*>(&c)) kind = Shape::Kind::Sphere;
+    else if (dynamic_cast<const CapsuleCollider*>(&c)) kind = Shape::Kind::Capsule;
+    else return false;
+    return true;
+}
+
+// The designer fields of a live collider.
+Shape shapeOf(const Collider& c, Shape::Kind kind) {
+    Shape s;
+    s.kind = kind;
+    s.center = c.center;
+    if (const auto* box = dynamic_cast<const BoxCollider*>(&c)) s.size = box->size;
+    if (const auto* sphere = dynamic_cast<const SphereCollider*>(&c)) s.radius = sphere->radius;
+    if (const auto* cap = dynamic_cast<const CapsuleCollider*>(&c)) {
+        s.radius = cap->radius;
+        s.height = cap->height;
+        s.direction = cap->direction;
+    }
+    if (const auto* mesh = dynamic_cast<const MeshCollider*>(&c)) {
+        s.vertices = &mesh->vertices;
+        s.triangles = &mesh->triangles;
+    }
+    return s;
+}
+
+// The codecs of plain values (numbers, vectors, lists of them) never ask their context.
+class PlainValues final : public FieldContext {
+public:
+    const BlueprintNode* resolve(std::string_view, std::string& why) const override {
+        why = "not a plain value";
+        return nullptr;
+    }
+    bool carries(const BlueprintNode&, bool (*)(const Component&)) const override { return false; }
+    PrefabRef prefab(std::string_view, std::string& why) const override {
+        why = "not a plain value";
+        return nullptr;
+    }
+    Content& content() const override { throw std::logic_error("no content folder while gathering geometry"); }
+    SceneObject* objectFor(const BlueprintNode&) const override { return nullptr; }
+};
+
+// A collider as a scene file gives it: the class's defaults, then the file's values. Read
+// into plain values: making a component off the main thread is not allowed.
+struct FileShape {
+    Shape shape;
+    std::vector<Vec3> vertices;
+    std::vector<int> triangles;
+    bool isTrigger = false;
+};
+
+FileShape shapeOf(const ComponentBlueprint& c, Shape::Kind kind) {
+    FileShape f;
+    const auto& prototype = static_cast<const Collider&>(c.cls->prototype());
+    f.shape = shapeOf(prototype, kind);
+    f.isTrigger = prototype.isTrigger;
+    if (f.shape.vertices) f.vertices = *f.shape.vertices;
+    if (f.shape.triangles) f.triangles = *f.shape.triangles;
+    PlainValues ctx;
+    for (const ComponentBlueprint::Value& v : c.values) {
+        const std::string& name = v.field->name;
+        if (name == "isTrigger") FieldCodec<bool>::apply(f.isTrigger, v.value, ctx);
+        else if (name == "center") FieldCodec<Vec3>::apply(f.shape.center, v.value, ctx);
+        else if (name == "size") FieldCodec<Vec3>::apply(f.shape.size, v.value, ctx);
+        else if (name == "radius") FieldCodec<float>::apply(f.shape.radius, v.value, ctx);
+        else if (name == "height") FieldCodec<float>::apply(f.shape.height, v.value, ctx);
+        else if (name == "direction") FieldCodec<int>::apply(f.shape.direction, v.value, ctx);
+        else if (name == "vertices") FieldCodec<std::vector<Vec3>>::apply(f.vertices, v.value, ctx);
+        else if (name == "triangles") FieldCodec<std::vector<int>>::apply(f.triangles, v.value, ctx);
+    }
+    f.shape.vertices = &f.vertices;
+    f.shape.triangles = &f.triangles;
+    return f;
+}
+
+bool isRigidbody(const ComponentBlueprint& c) { return dynamic_cast<const Rigidbody*>(&c.cls->prototype()) != nullptr; }
+
+void gatherNode(Geometry& g, const BlueprintNode& node, const Pose& parent, bool topLevel, bool underBody) {
+    if (!node.active) return;
+    // The same products SceneObject makes, so that both gatherings agree to the bit.
+    const Quat localRotation = normalizeSafe(node.rotation);
+    const Mat4 local = trs(node.position, localRotation, node.scale);
+    Pose pose;
+    pose.toWorld = topLevel ? local : parent.toWorld * local;
+    pose.rotation = topLevel ? localRotation : glm::normalize(parent.rotation * localRotation);
+    // Anything a rigid body carries moves, kinematic or not.
+    const bool moving = underBody || std::any_of(node.components.begin(), node.components.end(), isRigidbody);
+    if (!moving) {
+        for (const ComponentBlueprint& c : node.components) {
+            const Component& prototype = c.cls->prototype();
+            Shape::Kind kind;
+            if (!c.enabled || dynamic_cast<const CharacterController*>(&prototype) || !kindOf(prototype, kind)) continue;
+            const FileShape f = shapeOf(c, kind);
+            if (!f.isTrigger) addShape(g, f.shape, pose);
+        }
+    }
+    for (const auto& child : node.children) gatherNode(g, *child, pose, false, moving);
+}
+
+void finishBounds(Geometry& g) {
+    if (g.tris.empty()) return;
+    g.bmin = Vec3(kInfinity);
+    g.bmax = Vec3(-kInfinity);
+    for (int t : g.tris) {
+        const Vec3 v(g.verts[t * 3], g.verts[t * 3 + 1], g.verts[t * 3 + 2]);
+        g.bmin = glm::min(g.bmin, v);
+        g.bmax = glm::max(g.bmax, v);
     }
 }
 
@@ -296,25 +435,32 @@ Geometry gatherGeometry(const Scene& scene) {
     scene.forEachObject([&](SceneObject& o) {
         if (!o.activeInHierarchy()) return;
         for (Collider* c : o.getComponents<Collider>()) {
-            if (!c->enabled() || c->isTrigger || dynamic_cast<CharacterController*>(c)) continue;
+            Shape::Kind kind;
+            if (!c->enabled() || c->isTrigger || dynamic_cast<CharacterController*>(c) || !kindOf(*c, kind)) continue;
             // Anything a rigid body carries moves, kinematic or not.
             if (c->attachedRigidbody()) continue;
-            if (const auto* m = dynamic_cast<const MeshCollider*>(c)) {
-                addMesh(g, *m);
-            } else if (Solid s; solidOf(*c, s)) {
-                addSolid(g, s);
-            }
+            addShape(g, shapeOf(*c, kind), Pose{o.localToWorld(), o.rotation()});
         }
     });
-    if (g.tris.empty()) return g;
-    g.bmin = Vec3(kInfinity);
-    g.bmax = Vec3(-kInfinity);
-    for (int t : g.tris) {
-        const Vec3 v(g.verts[t * 3], g.verts[t * 3 + 1], g.verts[t * 3 + 2]);
-        g.bmin = glm::min(g.bmin, v);
-        g.bmax = glm::max(g.bmax, v);
-    }
+    finishBounds(g);
     return g;
+}
+
+Geometry gatherGeometry(const SceneBlueprint& blueprint) {
+    Geometry g;
+    for (const auto& node : blueprint.top.children) gatherNode(g, *node, Pose{}, true, false);
+    finishBounds(g);
+    return g;
+}
+
+bool sameGeometry(const Geometry& a, const Geometry& b) {
+    if (a.verts != b.verts || a.tris != b.tris || a.solids.size() != b.solids.size()) return false;
+    for (std::size_t i = 0; i < a.solids.size(); ++i) {
+        const Solid &x = a.solids[i], &y = b.solids[i];
+        if (x.center != y.center || x.half != y.half || x.axes[0] != y.axes[0] || x.axes[1] != y.axes[1] || x.axes[2] != y.axes[2])
+            return false;
+    }
+    return true;
 }
 
 BuiltMesh buildMesh(const Geometry& g, const NavMeshSettings& settingsIn) {

@@ -13,6 +13,7 @@
 namespace rl {
 
 class Scene;
+struct SceneBlueprint;
 
 namespace nav {
 
@@ -53,6 +54,10 @@ struct Geometry {
 // Colliders that make up the mesh: enabled, not triggers, not character controllers, on
 // active objects without a rigid body on them or above them.
 Geometry gatherGeometry(const Scene& scene);
+// The same, from a scene file before its objects are made (for the loader thread): what the
+// file says, before any component's awake step has moved or added anything.
+Geometry gatherGeometry(const SceneBlueprint& blueprint);
+bool sameGeometry(const Geometry& a, const Geometry& b);
 
 struct BuiltMesh {
     MeshPtr mesh;  // null when nothing is walkable

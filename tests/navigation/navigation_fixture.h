@@ -36,8 +36,9 @@ class NavigationFixture : public ::testing::Test {
 protected:
     void SetUp() override {
         Navigation::settings = NavMeshSettings{};
-        engine_ = std::make_unique<Engine>(EngineOptions{.contentDir = RIDGELINE_CONTENT_DIR});
+        engine_ = std::make_unique<Engine>(options());
     }
+    virtual EngineOptions options() const { return {.contentDir = RIDGELINE_CONTENT_DIR}; }
     // A new engine with an empty scene, for the next row of a table.
     void restart() {
         engine_.reset();

@@ -2,11 +2,24 @@
 // how it follows scene loads.
 #include <filesystem>
 #include <functional>
+#include <thread>
+#include <vector>
+
+#include "engine/log.h"
 
 #include "engine/register.h"
 #include "navigation_fixture.h"
 
 namespace rl::test {
+
+// Moves its object when it wakes: static geometry that is not where the scene file put it.
+class ShiftOnAwake : public Component {
+public:
+    Vec3 offset{0.0f};
+    void awake() override { object().setPosition(object().position() + offset); }
+};
+RL_COMPONENT(ShiftOnAwake, RL_FIELDS(offset))
+
 namespace {
 
 std::filesystem::path navigationScenes() { return std::filesystem::path(RIDGELINE_TEST_SCENES) / "navigation"; }
@@ -261,6 +274,66 @@ TEST_F(NavMeshTest, AgentsOfALoadedSceneJoinItsMesh) {
     frames(60 * 8);
     EXPECT_FALSE(guard->hasPath());
     EXPECT_LE(flatDistance(guard->object().position(), {8, 0, 0}), 0.5f + 1e-3f);
+}
+
+// Loads from a content folder of its own (build order "Compound", "Shifting"), on a loader
+// thread or stage by stage.
+class LoadedNavMeshTest : public NavigationFixture {
+protected:
+    EngineOptions options() const override {
+        return {.contentDir = navigationScenes() / "content", .deterministicLoads = !threaded_};
+    }
+    // Starts an asynchronous load and steps until the scene has switched (without a frame more).
+    void loadAsync(const char* name) {
+        auto load = engine().loadSceneAsync(name);
+        for (int i = 0; i < 20000 && scene().name() != name; ++i) {
+            if (threaded_) std::this_thread::sleep_for(std::chrono::microseconds(100));
+            frames(1);
+        }
+        ASSERT_EQ(scene().name(), name);
+        ASSERT_FALSE(load->failed()) << load->error();
+    }
+    // The mesh in a few numbers: its size, and where a grid of points lands on it.
+    std::vector<float> fingerprint() {
+        std::vector<float> f{static_cast<float>(nav().polygonCount()), static_cast<float>(nav().tileCount())};
+        for (float x = -14; x <= 14; x += 1.75f)
+            for (float z = -14; z <= 14; z += 1.75f) {
+                Vec3 p{-999.0f};
+                nav().nearestPoint({x, 0, z}, &p, 0.5f);
+                f.insert(f.end(), {p.x, p.y, p.z});
+            }
+        return f;
+    }
+    bool threaded_ = false;
+};
+
+constexpr const char* kBuiltAgain = "building its mesh again";
+
+TEST_F(LoadedNavMeshTest, AnAsynchronousLoadBuildsTheSameMeshAsASynchronousOne) {
+    engine().loadScene("Compound");
+    ASSERT_TRUE(nav().hasMesh());
+    const std::vector<float> expected = fingerprint();
+    for (bool threaded : {false, true}) {
+        SCOPED_TRACE(threaded ? "on a loader thread" : "stage by stage");
+        threaded_ = threaded;
+        restart();
+        LogCapture log(LogLevel::Debug);
+        loadAsync("Compound");
+        // Ready with the scene: the mesh came with the load, built from the file.
+        ASSERT_TRUE(nav().hasMesh());
+        EXPECT_FALSE(log.contains(kBuiltAgain)) << "the file's colliders and the made scene's disagree";
+        EXPECT_EQ(fingerprint(), expected);
+        EXPECT_TRUE(scene().find("Walker")->getComponent<NavMeshAgent>()->isOnNavMesh());
+    }
+}
+
+TEST_F(LoadedNavMeshTest, GeometryMovedByAnAwakeStepIsWhereTheMeshLeavesRoom) {
+    LogCapture log(LogLevel::Debug);
+    loadAsync("Shifting");
+    EXPECT_TRUE(log.contains(kBuiltAgain));
+    // The file puts a wall across the yard at x = 0; it wakes at x = 8.
+    EXPECT_TRUE(nav().connected({-5, 0, 0}, {5, 0, 0}));
+    EXPECT_FALSE(nav().connected({5, 0, 0}, {11, 0, 0}));
 }
 
 }  // namespace
