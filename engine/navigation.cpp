@@ -183,7 +183,9 @@ dtCrowdAgentParams paramsOf(const Impl& m, const NavMeshAgent& a, float maxSpeed
     p.height = std::max(a.height, 0.1f);
     p.maxAcceleration = std::max(a.acceleration, 0.0f);
     p.maxSpeed = std::max(maxSpeed, 0.0f);
-    p.collisionQueryRange = p.radius * 12;
+    // Neighbours within eight radii are avoided: a few body lengths at walking speed, and in a
+    // dense press (dozens of soldiers around one player) it bounds the neighbour search.
+    p.collisionQueryRange = p.radius * 8;
     p.pathOptimizationRange = p.radius * 30;
     p.separationWeight = 0;
     p.updateFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OPTIMIZE_VIS | DT_CROWD_OPTIMIZE_TOPO;
