@@ -197,6 +197,15 @@ float ClipAnimation::time(Name name) const {
     return s && s->playing ? s->time : 0;
 }
 
+void ClipAnimation::setSpeed(Name name, float speed) {
+    if (State* s = lookup(name)) s->speed = std::max(speed, 0.0f);  // clips do not run backwards
+}
+
+float ClipAnimation::speed(Name name) const {
+    const State* s = find(name);
+    return s ? s->speed : 1.0f;
+}
+
 void ClipAnimation::frame() {
     sync();
     const float dt = gameClock().deltaTime();
@@ -205,7 +214,7 @@ void ClipAnimation::frame() {
         if (!s.playing) continue;
         any = true;
         const float length = s.clip->length;
-        s.time += dt;
+        s.time += dt * s.speed;
         if (s.time >= length) {
             if (s.wrap == WrapMode::Loop) {
                 s.time = length > 0 ? std::fmod(s.time, length) : 0;

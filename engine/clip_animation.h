@@ -95,12 +95,16 @@ public:
     float weight(Name clip) const;
     // Seconds into the clip (0 when stopped).
     float time(Name clip) const;
+    // Playback speed of a clip (1 by default; kept across plays): 2 plays it in half its length.
+    void setSpeed(Name clip, float speed);
+    float speed(Name clip) const;
 
 private:
     struct State {
         AnimationClipRef clip;
         WrapMode wrap = WrapMode::Once;
         float time = 0;
+        float speed = 1;
         float weight = 0;
         float targetWeight = 0;
         float fadeSpeed = 0;  // weight per second towards the target

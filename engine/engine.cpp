@@ -4,6 +4,7 @@
 #include <atomic>
 #include <thread>
 
+#include "engine/immediate_gui.h"
 #include "engine/log.h"
 
 namespace rl {
@@ -232,6 +233,7 @@ void Engine::step(float unscaledSeconds) {
     for (EngineSystem* s : systems_) s->afterFrameSteps();
     scene_->runLateSteps();
     for (EngineSystem* s : systems_) s->render();
+    ImmediateGui::beginFrame();
     scene_->runGuiSteps();
     scheduler_.runEndOfFrame();
     scene_->runRemovals(clock_.timePrecise());

@@ -1,7 +1,11 @@
 #include "engine/render.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "engine/engine.h"
 #include "engine/register.h"
+#include "engine/screen.h"
 
 namespace rl {
 
@@ -19,6 +23,15 @@ Camera* Camera::main() {
             }
     });
     return found;
+}
+
+Vec3 Camera::screenToWorldPoint(Vec3 screen) const {
+    const float w = static_cast<float>(std::max(Screen::width, 1)), h = static_cast<float>(std::max(Screen::height, 1));
+    const float halfHeight = screen.z * std::tan(glm::radians(fieldOfView) * 0.5f);
+    const float halfWidth = halfHeight * w / h;
+    const SceneObject& o = object();
+    return o.position() + o.forward() * screen.z + o.right() * ((2 * screen.x / w - 1) * halfWidth) +
+           o.up() * ((2 * screen.y / h - 1) * halfHeight);
 }
 
 RL_COMPONENT(Camera, RL_FIELDS(fieldOfView, nearClip, farClip, depth))

@@ -18,6 +18,10 @@ public:
     // The first active, enabled camera on an object tagged "MainCamera" in the active scene
     // (objects in the order the tag index holds them); null if none, or when no engine runs.
     static Camera* main();
+
+    // The world point at `screen` (pixels from the bottom-left corner of the Screen) and
+    // `screen.z` units in front of the camera; at depth 0 that is the camera's own position.
+    Vec3 screenToWorldPoint(Vec3 screen) const;
 };
 
 class Light : public Component {

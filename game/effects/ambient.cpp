@@ -30,4 +30,3 @@ void GunParticles::ChangeState(bool p_newState) { (void)p_newState; }
 RL_COMPONENT(MaterialEffect, RL_FIELDS(effectTime), RL_OPERATIONS(ChangeMaterialColor))
 RL_COMPONENT(Lightflicker, RL_FIELDS(minFlickerIntensity, maxFlickerIntensity))
 RL_COMPONENT(GunParticles, RL_OPERATIONS(ChangeState))
-RL_COMPONENT(AS_Environment, RL_FIELDS(WindSpeed))

@@ -2,6 +2,7 @@
 // Small scene components that give a level its atmosphere and hooks for other parts.
 #include "engine/component.h"
 #include "engine/math.h"
+#include "kits/sniper/environment.h"  // the level's wind lives with the bullets that use it
 
 namespace rl {
 class Light;
@@ -38,8 +39,3 @@ private:
     bool cState = false;
 };
 
-// The level's wind, which every sniper bullet copies when it is fired.
-class AS_Environment : public rl::Component {
-public:
-    rl::Vec3 WindSpeed{0.0f};
-};

@@ -1,0 +1,18 @@
+#pragma once
+// What a sniper bullet does to each collider it strikes is the game's to say: a component on
+// the bullet template that implements BulletStrikeHandler. Without one, a bullet strikes the
+// first collider in its way with its ordinary impact handling and stops there.
+#include "engine/physics.h"
+
+class SniperBullet;
+
+class BulletStrikeHandler {
+public:
+    virtual ~BulletStrikeHandler() = default;
+    // Runs the strike on one struck collider (colliders of one flight step come nearest first).
+    // Returns true when the bullet goes on through it, false when it stops there.
+    virtual bool strike(const rl::RaycastHit& hit, SniperBullet& bullet) = 0;
+    // Whether striking this collider now would count off the last enemy the level still
+    // counts; a shot that will do so is followed by the bullet camera. Changes nothing.
+    virtual bool endsLevel(const rl::RaycastHit& hit) const = 0;
+};
