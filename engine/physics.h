@@ -195,6 +195,9 @@ public:
     // Forces and torques act for one physics step; in world axes or the body's own.
     void addForce(Vec3 force, ForceMode mode = ForceMode::Force);
     void addRelativeForce(Vec3 force, ForceMode mode = ForceMode::Force);
+    // A force at a world point: it also turns the body about its centre of mass (the turn is
+    // exact for Force and Impulse; the other modes scale it the same way).
+    void addForceAtPosition(Vec3 force, Vec3 position, ForceMode mode = ForceMode::Force);
     void addTorque(Vec3 torque, ForceMode mode = ForceMode::Force);
     void addRelativeTorque(Vec3 torque, ForceMode mode = ForceMode::Force);
     // A push away from `position`, fading linearly to nothing at `radius`; the upward

@@ -161,6 +161,14 @@ void Rigidbody::addForce(Vec3 force, ForceMode mode) {
     r->activate(true);
 }
 
+void Rigidbody::addForceAtPosition(Vec3 force, Vec3 position, ForceMode mode) {
+    btRigidBody* r = dynamicBody(*this, body_);
+    if (!r) return;
+    addForce(force, mode);
+    const Vec3 arm = position - fromBt(r->getCenterOfMassPosition());
+    addTorque(glm::cross(arm, force), mode);
+}
+
 void Rigidbody::addRelativeForce(Vec3 force, ForceMode mode) {
     if (btRigidBody* r = dynamicBody(*this, body_)) addForce(fromBt(r->getWorldTransform().getBasis() * toBt(force)), mode);
 }

@@ -21,20 +21,25 @@ namespace rl {
 
 namespace detail {
 
-template <class T> struct MemberTraits;
-template <class C, class M> struct MemberTraits<M C::*> {
+template <class T>
+struct MemberTraits;
+template <class C, class M>
+struct MemberTraits<M C::*> {
     using Class = C;
     using Type = M;
 };
 
-template <class F> struct OperationTraits;
-template <class C, class R, class... A> struct OperationTraits<R (C::*)(A...)> {
+template <class F>
+struct OperationTraits;
+template <class C, class R, class... A>
+struct OperationTraits<R (C::*)(A...)> {
     using Class = C;
     using Result = R;
     static constexpr std::size_t arity = sizeof...(A);
     using First = std::tuple_element_t<0, std::tuple<A..., void>>;
 };
-template <class R, class... A> struct OperationTraits<R (*)(A...)> {
+template <class R, class... A>
+struct OperationTraits<R (*)(A...)> {
     using Class = void;
     using Result = R;
     static constexpr std::size_t arity = sizeof...(A);
@@ -43,7 +48,8 @@ template <class R, class... A> struct OperationTraits<R (*)(A...)> {
 
 [[noreturn]] void wrongArgument(const char* wanted, const MessageArg& got);
 
-template <class T> T convertArg(const MessageArg& arg) {
+template <class T>
+T convertArg(const MessageArg& arg) {
     using U = std::remove_cvref_t<T>;
     if constexpr (std::is_same_v<U, float>) {
         if (auto* f = std::get_if<float>(&arg)) return *f;
@@ -65,56 +71,72 @@ template <class T> T convertArg(const MessageArg& arg) {
 
 void startFromCall(Component& owner, Sequence sequence);
 
-template <auto F> void callOperation(Component& target, const MessageArg& arg) {
+template <auto F>
+void callOperation(Component& target, const MessageArg& arg) {
     using Traits = OperationTraits<decltype(F)>;
     auto run = [&]() -> decltype(auto) {
         if constexpr (std::is_void_v<typename Traits::Class>) {
-            if constexpr (Traits::arity == 0) return F();
-            else return F(convertArg<typename Traits::First>(arg));
+            if constexpr (Traits::arity == 0)
+                return F();
+            else
+                return F(convertArg<typename Traits::First>(arg));
         } else {
             auto& self = static_cast<typename Traits::Class&>(target);
-            if constexpr (Traits::arity == 0) return (self.*F)();
-            else return (self.*F)(convertArg<typename Traits::First>(arg));
+            if constexpr (Traits::arity == 0)
+                return (self.*F)();
+            else
+                return (self.*F)(convertArg<typename Traits::First>(arg));
         }
     };
-    if constexpr (std::is_same_v<typename Traits::Result, Sequence>) startFromCall(target, run());
-    else run();
+    if constexpr (std::is_same_v<typename Traits::Result, Sequence>)
+        startFromCall(target, run());
+    else
+        run();
 }
 
-template <auto M> bool checkField(const nlohmann::json& v, FieldContext& ctx, std::string& why) {
+template <auto M>
+bool checkField(const nlohmann::json& v, FieldContext& ctx, std::string& why) {
     using T = typename MemberTraits<decltype(M)>::Type;
     return FieldCodec<T>::check(v, ctx, why);
 }
-template <auto M> void applyField(Component& c, const nlohmann::json& v, FieldContext& ctx) {
+template <auto M>
+void applyField(Component& c, const nlohmann::json& v, FieldContext& ctx) {
     using Traits = MemberTraits<decltype(M)>;
     FieldCodec<typename Traits::Type>::apply(static_cast<typename Traits::Class&>(c).*M, v, ctx);
 }
-template <auto M> void remapField(Component& c, const RemapContext& ctx) {
+template <auto M>
+void remapField(Component& c, const RemapContext& ctx) {
     using Traits = MemberTraits<decltype(M)>;
     using T = typename Traits::Type;
-    if constexpr (requires(T& t) { FieldCodec<T>::remap(t, ctx); })
+    if constexpr (requires(T & t) { FieldCodec<T>::remap(t, ctx); })
         FieldCodec<T>::remap(static_cast<typename Traits::Class&>(c).*M, ctx);
 }
 
 }  // namespace detail
 
-template <class C> class ClassBuilder {
+template <class C>
+class ClassBuilder {
 public:
     explicit ClassBuilder(ComponentClass& cls) : cls_(cls) {}
 
-    template <auto M> void field(const char* name) {
+    template <auto M>
+    void field(const char* name) {
         using T = typename detail::MemberTraits<decltype(M)>::Type;
         // The description is made when an error needs it: it may name classes registered later.
-        cls_.fields.push_back({name, &FieldCodec<T>::expected, &detail::checkField<M>, &detail::applyField<M>,
-                               &detail::remapField<M>});
+        cls_.fields.push_back(
+            {name, &FieldCodec<T>::expected, &detail::checkField<M>, &detail::applyField<M>, &detail::remapField<M>});
     }
-    template <auto F> void operation(const char* name) { cls_.operations.push_back({Name(name), &detail::callOperation<F>}); }
+    template <auto F>
+    void operation(const char* name) {
+        cls_.operations.push_back({Name(name), &detail::callOperation<F>});
+    }
 
 private:
     ComponentClass& cls_;
 };
 
-template <class C> const ComponentClass& registerComponentClass(const char* name, void (*describe)(ClassBuilder<C>&)) {
+template <class C>
+const ComponentClass& registerComponentClass(const char* name, void (*describe)(ClassBuilder<C>&)) {
     static_assert(std::is_base_of_v<Component, C>, "components derive from rl::Component");
     static ComponentClass cls = [&] {
         ComponentClass c;
@@ -138,7 +160,7 @@ template <class C> const ComponentClass& registerComponentClass(const char* name
 #define RL_CAT_(a, b) a##b
 #define RL_CAT(a, b) RL_CAT_(a, b)
 
-// Applies M to each of up to 32 arguments.
+// Applies M to each of up to 64 arguments.
 #define RL_EACH_1(M, a) M(a)
 #define RL_EACH_2(M, a, ...) M(a) RL_EACH_1(M, __VA_ARGS__)
 #define RL_EACH_3(M, a, ...) M(a) RL_EACH_2(M, __VA_ARGS__)
@@ -171,12 +193,46 @@ template <class C> const ComponentClass& registerComponentClass(const char* name
 #define RL_EACH_30(M, a, ...) M(a) RL_EACH_29(M, __VA_ARGS__)
 #define RL_EACH_31(M, a, ...) M(a) RL_EACH_30(M, __VA_ARGS__)
 #define RL_EACH_32(M, a, ...) M(a) RL_EACH_31(M, __VA_ARGS__)
-#define RL_COUNT_(_1, _2, _3, _4, _5, _6, _7, _8, _9, _10, _11, _12, _13, _14, _15, _16, _17, _18, _19, _20, _21, _22, \
-                  _23, _24, _25, _26, _27, _28, _29, _30, _31, _32, N, ...)                                          \
+#define RL_EACH_33(M, a, ...) M(a) RL_EACH_32(M, __VA_ARGS__)
+#define RL_EACH_34(M, a, ...) M(a) RL_EACH_33(M, __VA_ARGS__)
+#define RL_EACH_35(M, a, ...) M(a) RL_EACH_34(M, __VA_ARGS__)
+#define RL_EACH_36(M, a, ...) M(a) RL_EACH_35(M, __VA_ARGS__)
+#define RL_EACH_37(M, a, ...) M(a) RL_EACH_36(M, __VA_ARGS__)
+#define RL_EACH_38(M, a, ...) M(a) RL_EACH_37(M, __VA_ARGS__)
+#define RL_EACH_39(M, a, ...) M(a) RL_EACH_38(M, __VA_ARGS__)
+#define RL_EACH_40(M, a, ...) M(a) RL_EACH_39(M, __VA_ARGS__)
+#define RL_EACH_41(M, a, ...) M(a) RL_EACH_40(M, __VA_ARGS__)
+#define RL_EACH_42(M, a, ...) M(a) RL_EACH_41(M, __VA_ARGS__)
+#define RL_EACH_43(M, a, ...) M(a) RL_EACH_42(M, __VA_ARGS__)
+#define RL_EACH_44(M, a, ...) M(a) RL_EACH_43(M, __VA_ARGS__)
+#define RL_EACH_45(M, a, ...) M(a) RL_EACH_44(M, __VA_ARGS__)
+#define RL_EACH_46(M, a, ...) M(a) RL_EACH_45(M, __VA_ARGS__)
+#define RL_EACH_47(M, a, ...) M(a) RL_EACH_46(M, __VA_ARGS__)
+#define RL_EACH_48(M, a, ...) M(a) RL_EACH_47(M, __VA_ARGS__)
+#define RL_EACH_49(M, a, ...) M(a) RL_EACH_48(M, __VA_ARGS__)
+#define RL_EACH_50(M, a, ...) M(a) RL_EACH_49(M, __VA_ARGS__)
+#define RL_EACH_51(M, a, ...) M(a) RL_EACH_50(M, __VA_ARGS__)
+#define RL_EACH_52(M, a, ...) M(a) RL_EACH_51(M, __VA_ARGS__)
+#define RL_EACH_53(M, a, ...) M(a) RL_EACH_52(M, __VA_ARGS__)
+#define RL_EACH_54(M, a, ...) M(a) RL_EACH_53(M, __VA_ARGS__)
+#define RL_EACH_55(M, a, ...) M(a) RL_EACH_54(M, __VA_ARGS__)
+#define RL_EACH_56(M, a, ...) M(a) RL_EACH_55(M, __VA_ARGS__)
+#define RL_EACH_57(M, a, ...) M(a) RL_EACH_56(M, __VA_ARGS__)
+#define RL_EACH_58(M, a, ...) M(a) RL_EACH_57(M, __VA_ARGS__)
+#define RL_EACH_59(M, a, ...) M(a) RL_EACH_58(M, __VA_ARGS__)
+#define RL_EACH_60(M, a, ...) M(a) RL_EACH_59(M, __VA_ARGS__)
+#define RL_EACH_61(M, a, ...) M(a) RL_EACH_60(M, __VA_ARGS__)
+#define RL_EACH_62(M, a, ...) M(a) RL_EACH_61(M, __VA_ARGS__)
+#define RL_EACH_63(M, a, ...) M(a) RL_EACH_62(M, __VA_ARGS__)
+#define RL_EACH_64(M, a, ...) M(a) RL_EACH_63(M, __VA_ARGS__)
+#define RL_COUNT_(_1, _2, _3, _4, _5, _6, _7, _8, _9, _10, _11, _12, _13, _14, _15, _16, _17, _18, _19, _20, _21, _22, _23, _24, \
+                  _25, _26, _27, _28, _29, _30, _31, _32, _33, _34, _35, _36, _37, _38, _39, _40, _41, _42, _43, _44, _45, _46,  \
+                  _47, _48, _49, _50, _51, _52, _53, _54, _55, _56, _57, _58, _59, _60, _61, _62, _63, _64, N, ...)              \
     N
-#define RL_COUNT(...)                                                                                                \
-    RL_COUNT_(__VA_ARGS__, 32, 31, 30, 29, 28, 27, 26, 25, 24, 23, 22, 21, 20, 19, 18, 17, 16, 15, 14, 13, 12, 11, 10, \
-              9, 8, 7, 6, 5, 4, 3, 2, 1)
+#define RL_COUNT(...)                                                                                                          \
+    RL_COUNT_(__VA_ARGS__, 64, 63, 62, 61, 60, 59, 58, 57, 56, 55, 54, 53, 52, 51, 50, 49, 48, 47, 46, 45, 44, 43, 42, 41, 40, \
+              39, 38, 37, 36, 35, 34, 33, 32, 31, 30, 29, 28, 27, 26, 25, 24, 23, 22, 21, 20, 19, 18, 17, 16, 15, 14, 13, 12,  \
+              11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1)
 #define RL_EACH(M, ...) RL_CAT(RL_EACH_, RL_COUNT(__VA_ARGS__))(M, __VA_ARGS__)
 
 // Each list is one expression, so that the lists can stand side by side, comma-separated.
@@ -187,11 +243,11 @@ template <class C> const ComponentClass& registerComponentClass(const char* name
 
 // Registers Class under its own name. The remaining arguments are RL_FIELDS(...) and/or
 // RL_OPERATIONS(...), or nothing.
-#define RL_COMPONENT(Class, ...)                                                                              \
-    [[maybe_unused]] static const ::rl::ComponentClass& RL_CAT(rlRegistered_, Class) =                          \
-        ::rl::registerComponentClass<Class>(#Class, [](::rl::ClassBuilder<Class>& b) {                          \
-            using Self = Class;                                                                                 \
-            (void)sizeof(Self);                                                                                 \
-            (void)b;                                                                                            \
-            __VA_ARGS__;                                                                                        \
+#define RL_COMPONENT(Class, ...)                                                       \
+    [[maybe_unused]] static const ::rl::ComponentClass& RL_CAT(rlRegistered_, Class) = \
+        ::rl::registerComponentClass<Class>(#Class, [](::rl::ClassBuilder<Class>& b) { \
+            using Self = Class;                                                        \
+            (void)sizeof(Self);                                                        \
+            (void)b;                                                                   \
+            __VA_ARGS__;                                                               \
         });

@@ -1,0 +1,104 @@
+#include "game/player/RayFirer.h"
+
+#include "engine/engine.h"
+#include "engine/log.h"
+#include "engine/object.h"
+#include "engine/register.h"
+#include "game/core/names.h"
+#include "game/core/random_range.h"
+#include "game/core/required.h"
+#include "game/core/tags.h"
+#include "game/level/LevelLogic.h"
+
+namespace {
+
+// The struck object: the rigid body's object if the collider has one, else its own.
+rl::SceneObject& struckObject(const rl::RaycastHit& hit) {
+    if (rl::Rigidbody* body = hit.rigidbody()) return body->object();
+    return hit.object();
+}
+
+// Which impact mark a struck tag gets, and whether it moves with what was struck.
+struct MarkRule {
+    const rl::Name* tag;
+    rl::PrefabRef RayFirer::*mark;
+    const char* field;
+    bool attached;
+};
+const MarkRule kMarks[] = {
+    {&tags::Terrorist, &RayFirer::impactblood, "impactblood", true},  {&tags::Untagged, &RayFirer::impactnormal, "impactnormal", true},
+    {&tags::Concrete, &RayFirer::impactconcrete, "impactconcrete", true}, {&tags::nodecal, &RayFirer::impactnodecal, "impactnodecal", true},
+    {&tags::Metal, &RayFirer::impactmetal, "impactmetal", true},      {&tags::Wood, &RayFirer::impactwood, "impactwood", true},
+    {&tags::water, &RayFirer::impactwater, "impactwater", true},      {&tags::Glass, &RayFirer::impactglass, "impactglass", true},
+    {&tags::flesh, &RayFirer::impactblood, "impactblood", false},
+};
+
+}  // namespace
+
+void RayFirer::shoot() {
+    for (int i = 0; i < projectilecount; ++i) shootRay();
+}
+
+void RayFirer::shootRay() {
+    const rl::SceneObject& self = object();
+    const rl::Vec3 forward = self.forward(), right = self.right(), up = self.up();
+    const float a = randomRange(-inaccuracy, inaccuracy);
+    const float b = randomRange(-inaccuracy, inaccuracy);
+    rl::RaycastHit hit;
+    if (!rl::Physics::raycast(self.position(), forward + a * right + b * up, &hit, range, static_cast<std::uint32_t>(mask)))
+        return;
+    if (rl::Rigidbody* body = hit.rigidbody()) body->addForceAtPosition(forward * force, hit.point);
+
+    rl::SceneObject& struck = struckObject(hit);
+    const rl::Name tag = struck.tag();
+    if (tag == tags::Terrorist) {
+        if (!rl::findObject(objects::ArmsPistol) && LevelLogic::enemyTerroristInScene >= 2) {
+            rl::Log::info("For Sniper");
+            hit.object().sendMessage(messages::BulletHit, 100);
+        } else if (rl::findObject(objects::ArmsPistol)) {
+            rl::Log::info("For Gun");
+            hit.object().sendMessage(messages::BulletHit, 25);
+        } else {
+            return;
+        }
+    }
+    for (const MarkRule& rule : kMarks)
+        if (*rule.tag == tag) return placeMark(required(this->*rule.mark, *this, rule.field), hit, rule.attached ? &struck : nullptr);
+}
+
+void RayFirer::meleeStrike() {
+    const rl::SceneObject& self = object();
+    const rl::Vec3 forward = self.forward(), up = self.up(), right = self.right();
+    const float a = randomRange(-0.1f, 0.1f);
+    const float b = randomRange(-0.1f, 0.1f);
+    rl::RaycastHit hit;
+    if (!rl::Physics::raycast(self.position(), forward + a * up + b * right, &hit, 3, static_cast<std::uint32_t>(mask)))
+        return;
+    if (rl::Rigidbody* body = hit.rigidbody()) body->addForceAtPosition(forward * 500.0f, hit.point);
+
+    rl::SceneObject& struck = struckObject(hit);
+    // A handle: a receiver of "Damage" may remove what was struck.
+    const rl::ObjectRef struckRef(struck), colliderObject(hit.object());
+    struck.sendMessageUpwards(messages::Damage, 50.0f, rl::Receiver::Optional);
+    if (!struckRef) return;
+    const rl::Name tag = struck.tag();
+    rl::Log::info("{}", tag.str());
+    if (tag == tags::Terrorist) {
+        if (colliderObject) colliderObject->sendMessage(messages::BulletHit, 30);
+        placeMark(required(impactblood, *this, "impactblood"), hit, nullptr);
+    } else if (tag == tags::flesh) {
+        placeMark(required(impactblood, *this, "impactblood"), hit, nullptr);
+    } else {
+        placeMark(required(impactmelee, *this, "impactmelee"), hit, struckRef.get());
+    }
+}
+
+void RayFirer::placeMark(const rl::Prefab& mark, const rl::RaycastHit& hit, rl::SceneObject* attachTo) {
+    const rl::Quat onSurface = rl::fromToRotation(rl::kUp, hit.normal);
+    const int turn = randomRange(-90, 90);
+    rl::SceneObject& copy = rl::activeScene().instantiate(mark, hit.point, onSurface * rl::angleAxis(static_cast<float>(turn), rl::kUp));
+    if (attachTo) copy.setParent(attachTo, true);
+}
+
+RL_COMPONENT(RayFirer, RL_FIELDS(force, range, projectilecount, inaccuracy, mask, impactnormal, impactconcrete, impactwood,
+                                 impactblood, impactwater, impactmetal, impactglass, impactmelee, impactnodecal))

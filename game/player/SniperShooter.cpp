@@ -1,0 +1,99 @@
+#include "game/player/SniperShooter.h"
+
+#include "engine/engine.h"
+#include "engine/input.h"
+#include "engine/log.h"
+#include "engine/register.h"
+#include "engine/screen.h"
+#include "game/core/input_names.h"
+#include "game/core/names.h"
+#include "game/core/player_values.h"
+#include "game/core/random_range.h"
+#include "game/core/required.h"
+#include "game/core/tags.h"
+#include "game/level/LevelLogic.h"
+#include "game/player/RayFirer.h"
+#include "game/player/look.h"
+#include "game/player/playercontroller.h"
+
+namespace {
+const rl::Name kKnifeAttack{"knifeAttack"};
+}
+
+bool SniperShooter::launchesBullet() {
+    int soldiers = 0;
+    rl::activeScene().forEachWithTag(tags::Terrorist, [&](rl::SceneObject&) { ++soldiers; });
+    return soldiers < 2 || LevelLogic::enemyVehicleInScene > 0 || LevelLogic::towerTerroristInScene >= 1;
+}
+
+void SniperShooter::fire() {
+    if (animationPlaying() || currentammo <= 0) return;
+    if (launchesBullet()) launchBullet();
+    cameracontroller->dorecoil(recoil);
+    startSequence(flashthemuzzle());
+    weaponfirer->shoot();
+    shotSound(fireSound);
+    fireClipAndCount();
+}
+
+void SniperShooter::launchBullet() {
+    rl::Log::info("Bullet Instantiate");
+    const rl::Camera& scope = *NormalCamera;
+    const rl::Vec3 at = scope.screenToWorldPoint({static_cast<float>(rl::Screen::width / 2), static_cast<float>(rl::Screen::height / 2), 0});
+    rl::SceneObject& bullet = rl::activeScene().instantiate(required(Bullets, *this, "Bullets"), at, scope.object().rotation());
+    const int i = randomRange(-Spread, Spread);
+    const int j = randomRange(-Spread, Spread);
+    const int k = randomRange(-Spread, Spread);
+    const rl::Vec3 deviation(Offset.x + static_cast<float>(i), Offset.y + static_cast<float>(j), static_cast<float>(k));
+    bullet.setForward(scope.object().forward() + 0.001f * deviation);
+    rl::activeScene().destroy(bullet, LifeTimeBullet);
+}
+
+void SniperShooter::afterGrenadeStep(const rl::Input& input) {
+    if (input.button(inputs::Melee) && !animationPlaying()) startSequence(setMelee());
+}
+
+void SniperShooter::freePose(const rl::Input& input, float step) {
+    canfire = true;
+    wantedrotation = rl::kZero3;
+    if (input.buttonDown(inputs::Aim) && !playercontrol->running) {
+        PlayerValues::aimed = !PlayerValues::aimed;
+        inaccuracy = PlayerValues::aimed ? spreadAim : spreadNormal;
+        setPose(PlayerValues::aimed ? aimposition : normalposition, 0, true);
+    }
+    if (PlayerValues::aimed) {
+        inaccuracy = spreadAim;
+        setPose(aimposition, 0, true);
+        nextField = aimFOV;
+        weaponnextfield = weaponaimFOV;
+    } else {
+        inaccuracy = spreadNormal;
+        setPose(normalposition, step);
+        nextField = normalFOV;
+        weaponnextfield = weaponnormalFOV;
+    }
+}
+
+rl::Sequence SniperShooter::setMelee() {
+    rl::SceneObject& knife = *meleeweapon;
+    if (knife.activeSelf()) co_return;
+    retract = true;
+    knife.setActive(true);
+    knife.broadcastMessage(messages::melee);
+    auto* animation = knife.getComponent<rl::ClipAnimation>();
+    if (!animation) throw rl::MissingReference(fmt::format("\"{}\" has no ClipAnimation", knife.name()));
+    co_await rl::wait(animation->length(kKnifeAttack));
+    retract = false;
+    canaim = true;
+    meleeweapon->setActive(false);
+}
+
+RL_COMPONENT(SniperShooter,
+             RL_FIELDS(normalposition, aimposition, retractPos, aimFOV, normalFOV, weaponnormalFOV, weaponaimFOV, speed,
+                       myAudioSource, fireAudioSource, emptySound, fireSound, readySound, reloadSound, projectilecount,
+                       spreadNormal, spreadAim, force, range, recoil, fireAnim, fireAnimSpeed, reloadAnim, readyAnim, hideAnim,
+                       shell, shellPos, shellejectdelay, ammo, currentammo, clipSize, muzzle, clipShell, weaponcamera,
+                       recoilCamera, runXrotation, runYrotation, runposition, grenadethrower, rayfirer, player, meleeweapon,
+                       Bullets, LifeTimeBullet, NormalCamera, Spread, Offset),
+             RL_OPERATIONS(doRetract, doNormal, pickAmmo, setMelee, ejectshell, deactivateShell, setreload, flashthemuzzle,
+                           setThrowGrenade))
