@@ -1,0 +1,34 @@
+#pragma once
+// What the game's sniper bullet does to each collider it strikes, by the collider's tag: the
+// only place where the vehicle and tower-soldier objectives fall. It sits on the sniper bullet
+// template; the bullet hands it every struck collider, nearest first, while it keeps going.
+//
+//   "Desert"          the bullet's ordinary impact (hit zones, else its impact mark); stops
+//   "Terrorist"       unless the pistol is in hand: body capsule off, then 100 points; goes on
+//   "Barrel"          one vehicle fewer, then the barrel wrecks its vehicle; stops
+//   "TowerTerrorist"  one tower soldier fewer, body capsule off, then 100 points; goes on
+//   "flesh"           nothing more; goes on
+//   anything else     nothing more; stops
+//
+// The capsule goes off before the points, so a soldier that survives takes no more ray hits.
+#include "engine/component.h"
+#include "engine/physics.h"
+#include "kits/sniper/bullet_strike.h"
+#include "kits/sniper/sniper_bullet.h"
+
+class SniperBulletStrike : public rl::Component, public BulletStrikeHandler, public BulletStrikeForecast {
+public:
+    static constexpr float kDamage = 100;  // what a sniper bullet takes from a soldier
+
+    // Logs the struck object's name, then acts by its tag (above). True: the bullet goes on.
+    bool strike(const rl::RaycastHit& hit, SniperBullet& bullet) override;
+    // Whether this strike would lower the level's counters and leave every one of them at zero
+    // or below. Changes nothing. For an ordinary impact it counts the hit-zone targets that the
+    // bullet on this object would bring down.
+    bool endsLevel(const rl::RaycastHit& hit) const override;
+    // Whether the bullet would go on through this collider (a soldier's body).
+    bool goesOn(const rl::RaycastHit& hit) const override;
+
+private:
+    int targetsDowned(const rl::SceneObject& struck) const;
+};
