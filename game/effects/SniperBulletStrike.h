@@ -16,7 +16,7 @@
 #include "kits/sniper/bullet_strike.h"
 #include "kits/sniper/sniper_bullet.h"
 
-class SniperBulletStrike : public rl::Component, public BulletStrikeHandler, public BulletStrikeForecast {
+class SniperBulletStrike : public rl::Component, public BulletStrikeHandler {
 public:
     static constexpr float kDamage = 100;  // what a sniper bullet takes from a soldier
 

@@ -15,4 +15,8 @@ public:
     // Whether striking this collider now would count off the last enemy the level still
     // counts; a shot that will do so is followed by the bullet camera. Changes nothing.
     virtual bool endsLevel(const rl::RaycastHit& hit) const = 0;
+    // Whether the bullet would go on through this collider if it struck it now; changes
+    // nothing. The bullet camera's look-ahead sees past the colliders a shot will pierce; a
+    // handler that does not say takes the first collider struck as where the shot stops.
+    virtual bool goesOn(const rl::RaycastHit& /*hit*/) const { return false; }
 };

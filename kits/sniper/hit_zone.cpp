@@ -1,0 +1,53 @@
+#include "kits/sniper/hit_zone.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "engine/log.h"
+#include "engine/object.h"
+#include "engine/physics.h"
+#include "engine/register.h"
+#include "engine/scene.h"
+
+bool HitZoneTarget::strike(int points) {
+    if (dead()) return false;
+    // Wide arithmetic: a huge strike must not wrap round into a heal.
+    const long long left = static_cast<long long>(hitPoints) - points;
+    hitPoints = static_cast<int>(std::clamp<long long>(left, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+    if (!dead()) return false;
+    die();
+    if (downed) downed(*this);
+    return true;
+}
+
+void HitZoneTarget::die() {
+    rl::Log::debug("Hit-zone target \"{}\" is down", object().name());
+    // Switch off the zones first, so nothing later in this frame strikes the fallen target.
+    auto switchOffZones = [&](auto& self, rl::SceneObject& o) -> void {
+        for (HitZone* zone : o.getComponents<HitZone>()) {
+            if (zone->target.get() != this) continue;
+            for (rl::Collider* c : o.getComponents<rl::Collider>()) c->setEnabled(false);
+        }
+        for (rl::SceneObject* child : o.children()) self(self, *child);
+    };
+    switchOffZones(switchOffZones, object());
+
+    if (!deathMessage.empty()) object().sendMessage(rl::Name(deathMessage), {}, rl::Receiver::Optional);
+    if (body) {
+        rl::Scene& scene = object().scene();
+        rl::SceneObject& copy = scene.instantiate(*body, object().position(), object().rotation());
+        if (bodyLifeTime > 0) scene.destroy(copy, bodyLifeTime);
+        scene.destroy(object());
+    }
+}
+
+int HitZone::pointsFor(int damage) const {
+    const double points = std::round(static_cast<double>(damage) * static_cast<double>(multiplier));
+    if (std::isnan(points)) return 0;  // a multiplier that is not a number takes nothing
+    constexpr double lo = std::numeric_limits<int>::min(), hi = std::numeric_limits<int>::max();
+    return static_cast<int>(std::clamp(points, lo, hi));
+}
+
+RL_COMPONENT(HitZoneTarget, RL_FIELDS(hitPoints, body, bodyLifeTime, deathMessage))
+RL_COMPONENT(HitZone, RL_FIELDS(target, multiplier))
