@@ -1,13 +1,14 @@
 #pragma once
 // Navigation on Recast/Detour. When a scene has been loaded, a navigation mesh is built from
 // its static walkable geometry: every enabled collider that is not a trigger and has no rigid
-// body on its object or above it. Navigation agents then
+// body or navigation agent on its object or above it. Navigation agents then
 // move their objects over that mesh on a crowd, keeping them on the mesh; an agent never
 // crosses to a part of the mesh it cannot reach (an unconnected island).
 //
 // Guarantees, in more detail:
 // - The mesh is built from the colliders of active objects that are enabled, not triggers,
-//   not character controllers and have no Rigidbody on their object or an ancestor. Boxes,
+//   not character controllers and have no Rigidbody or NavMeshAgent on their object or an
+//   ancestor (what moves is no ground, and an agent's own body must not cut a hole round it). Boxes,
 //   spheres and capsules count as solid boxes around them (nothing is walkable inside one);
 //   mesh colliders count triangle by triangle, from either side (as physics sees them).
 //   Surfaces no steeper than NavMeshSettings::maxSlope, with agentHeight of room above them,

@@ -204,7 +204,17 @@ FileShape shapeOf(const ComponentBlueprint& c, Shape::Kind kind) {
     return f;
 }
 
-bool isRigidbody(const ComponentBlueprint& c) { return dynamic_cast<const Rigidbody*>(&c.cls->prototype()) != nullptr; }
+// Rigid bodies and navigation agents move what they carry: it is no ground to walk on.
+bool moves(const ComponentBlueprint& c) {
+    const Component& prototype = c.cls->prototype();
+    return dynamic_cast<const Rigidbody*>(&prototype) || dynamic_cast<const NavMeshAgent*>(&prototype);
+}
+
+bool carriedByMover(const SceneObject& o) {
+    for (const SceneObject* at = &o; at; at = at->parent())
+        if (at->getComponent<Rigidbody>() || at->getComponent<NavMeshAgent>()) return true;
+    return false;
+}
 
 void gatherNode(Geometry& g, const BlueprintNode& node, const Pose& parent, bool topLevel, bool underBody) {
     if (!node.active) return;
@@ -214,8 +224,8 @@ void gatherNode(Geometry& g, const BlueprintNode& node, const Pose& parent, bool
     Pose pose;
     pose.toWorld = topLevel ? local : parent.toWorld * local;
     pose.rotation = topLevel ? localRotation : glm::normalize(parent.rotation * localRotation);
-    // Anything a rigid body carries moves, kinematic or not.
-    const bool moving = underBody || std::any_of(node.components.begin(), node.components.end(), isRigidbody);
+    // Anything a rigid body (kinematic or not) or a navigation agent carries moves.
+    const bool moving = underBody || std::any_of(node.components.begin(), node.components.end(), moves);
     if (!moving) {
         for (const ComponentBlueprint& c : node.components) {
             const Component& prototype = c.cls->prototype();
@@ -437,8 +447,8 @@ Geometry gatherGeometry(const Scene& scene) {
         for (Collider* c : o.getComponents<Collider>()) {
             Shape::Kind kind;
             if (!c->enabled() || c->isTrigger || dynamic_cast<CharacterController*>(c) || !kindOf(*c, kind)) continue;
-            // Anything a rigid body carries moves, kinematic or not.
-            if (c->attachedRigidbody()) continue;
+            // Anything a rigid body (kinematic or not) or a navigation agent carries moves.
+            if (carriedByMover(o)) continue;
             addShape(g, shapeOf(*c, kind), Pose{o.localToWorld(), o.rotation()});
         }
     });

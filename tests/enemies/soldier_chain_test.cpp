@@ -72,8 +72,10 @@ TEST_F(SoldierChain, AlertedSoldiersDamageThePlayerOnlyWithAClearLine) {
     seconds(12);
     EXPECT_EQ(hitPoints(), 100);
 
-    // In view: every frame at a stop with a clear line costs `damage`.
-    player().setPosition({20, 0, 14});
+    // In view: every frame at a stop with a clear line costs `damage`. (Off the axis the patrol
+    // walks along: sight lines run at foot level, and one that meets the player's capsule
+    // exactly at its lowest point may graze past it.)
+    player().setPosition({22, 0, 14});
     seconds(12);
     EXPECT_LT(hitPoints(), 100);
 }

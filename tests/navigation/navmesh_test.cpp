@@ -105,6 +105,7 @@ TEST_F(NavMeshTest, OnlyStaticSolidCollidersShapeTheMesh) {
          },
          false},
         {"trigger", [](SceneObject& o) { o.getComponent<BoxCollider>()->isTrigger = true; }, false},
+        {"a navigation agent's body", [](SceneObject& o) { o.addComponent<NavMeshAgent>(); }, false},
         {"disabled collider", [](SceneObject& o) { o.getComponent<BoxCollider>()->setEnabled(false); }, false},
         {"inactive object", [](SceneObject& o) { o.setActive(false); }, false},
         {"character controller",
