@@ -4,7 +4,15 @@
 #include <numeric>
 #include <string>
 
+#include "engine/log.h"
+
 namespace rlbench {
+
+namespace {
+// The game writes diagnostic lines as it plays ("Bullet Hit Method", the player's health);
+// written to a terminal they would time the terminal, not the game.
+[[maybe_unused]] const bool quietConsole = (rl::Log::setConsoleLevel(rl::LogLevel::Warn), true);
+}  // namespace
 
 double clockOverheadSeconds() {
     static const double overhead = [] {

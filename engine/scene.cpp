@@ -249,7 +249,8 @@ SceneObject& Scene::instantiate(const Prefab& prefab, Vec3 position, Quat rotati
 void Scene::destroy(SceneObject& object, float delay) {
     if (object.removed_) return;
     if (delay <= 0) object.removalScheduled_ = true;
-    removals_.push_back({object.handle(), delay <= 0 ? -1.0 : engine_.clock().timePrecise() + delay});
+    removals_.push_back({object.handle(), delay <= 0 ? -1.0 : engine_.clock().timePrecise() + delay, removalOrder_++});
+    std::push_heap(removals_.begin(), removals_.end());
 }
 
 void Scene::destroy(Component& component) {
@@ -298,15 +299,13 @@ void Scene::runRemovals(double gameTime) {
     for (std::size_t i = 0; i < componentRemovals_.size(); ++i)
         if (Component* c = componentRemovals_[i].get()) removeComponentNow(*c);
     componentRemovals_.clear();
-    std::vector<Removal> later;
-    for (std::size_t i = 0; i < removals_.size(); ++i) {
-        const Removal r = removals_[i];
-        auto* o = static_cast<SceneObject*>(Referable::resolve(r.target));
-        if (!o) continue;
-        if (r.due <= gameTime + 1e-9) removeNow(*o);
-        else later.push_back(r);
+    // onDestroy steps may ask for more removals meanwhile; those due now go this frame too.
+    while (!removals_.empty() && removals_.front().due <= gameTime + 1e-9) {
+        std::pop_heap(removals_.begin(), removals_.end());
+        const Removal r = removals_.back();
+        removals_.pop_back();
+        if (auto* o = static_cast<SceneObject*>(Referable::resolve(r.target))) removeNow(*o);
     }
-    removals_ = std::move(later);
     if (needsCompaction_) compact();
 }
 

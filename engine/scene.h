@@ -120,8 +120,13 @@ private:
     struct Removal {
         Handle target;
         double due;
+        std::uint64_t order;  // requests due together go in the order they were made
+        // For a min-heap on (due, order).
+        bool operator<(const Removal& other) const { return due != other.due ? due > other.due : order > other.order; }
     };
+    // A heap: a frame looks only at the removals that fell due, however many wait.
     std::vector<Removal> removals_;
+    std::uint64_t removalOrder_ = 0;
     std::vector<Ref<Component>> componentRemovals_;
     bool needsCompaction_ = false;
 };
