@@ -46,7 +46,11 @@ std::string usage() {
            "  --log FILE           write the log to FILE\n"
            "  --log-level L        trace, debug, info, warn or error (default info)\n"
            "  --report FILE        write a JSON report at exit\n"
-           "  --ads-ready          the advertising stand-in has an interstitial ready\n";
+           "  --ads-ready          the advertising stand-in has an interstitial ready\n"
+           "in the window (without --headless):\n"
+           "  --screenshot FILE    write a PNG of the last frame (with --frames N: of frame N), then quit\n"
+           "  --touch              the mouse works the on-screen touch controls\n"
+           "  --debug-overlay      show draw calls, triangles and frame time\n";
 }
 
 std::optional<RunOptions> parseOptions(const std::vector<std::string>& args, std::string& error) {
@@ -62,6 +66,13 @@ std::optional<RunOptions> parseOptions(const std::vector<std::string>& args, std
         };
         if (a == "--headless") o.headless = true;
         else if (a == "--ads-ready") o.adsReady = true;
+        else if (a == "--touch") o.touch = true;
+        else if (a == "--debug-overlay") o.debugOverlay = true;
+        else if (a == "--screenshot") {
+            auto v = value();
+            if (!v) return std::nullopt;
+            o.screenshot = *v;
+        }
         else if (a == "--help" || a == "-h") o.help = true;
         else if (a == "--scene") {
             auto v = value();
@@ -127,6 +138,10 @@ std::optional<RunOptions> parseOptions(const std::vector<std::string>& args, std
     }
     if (o.seconds && o.frames) {
         error = "--seconds and --frames cannot be combined";
+        return std::nullopt;
+    }
+    if (o.headless && (o.screenshot || o.touch || o.debugOverlay)) {
+        error = "--screenshot, --touch and --debug-overlay need the window (leave out --headless)";
         return std::nullopt;
     }
     return o;

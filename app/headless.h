@@ -25,6 +25,10 @@ struct RunOptions {
     std::optional<std::filesystem::path> report;
     bool adsReady = false;
     bool help = false;
+    // The window only.
+    std::optional<std::filesystem::path> screenshot;  // a PNG of the last frame run (--frames N)
+    bool touch = false;         // the mouse drives the on-screen touch controls
+    bool debugOverlay = false;  // draw calls, triangles and frame time over the game
 };
 
 // Parses the command line; on a fault returns nullopt with one line in `error`.

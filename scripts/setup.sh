@@ -8,6 +8,8 @@ packages=(
   libglm-dev nlohmann-json3-dev libfmt-dev libstb-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libbullet-dev librecast-dev
+  libglfw3-dev libgl-dev libgl1-mesa-dri libimgui-dev libopenal-dev libmeshoptimizer-dev
+  xvfb xauth
 )
 
 missing=()

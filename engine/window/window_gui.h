@@ -1,0 +1,39 @@
+#pragma once
+// What the player touches and reads in the window, through Dear ImGui: both GUI systems (the
+// immediate-mode draws and the retained canvases) in reference-layout coordinates scaled to
+// the window, the on-screen touch controls, and the window's input sources (keyboard and
+// mouse, gamepad, touches) feeding the engine's input layer.
+#include <memory>
+
+namespace rl {
+
+class Input;
+class Scene;
+class Window;
+struct RenderStats;
+
+struct WindowGuiOptions {
+    bool mouseAsTouch = false;  // --touch: the mouse drives the on-screen controls
+    bool debugOverlay = false;  // draw calls, triangles, frame time
+};
+
+class WindowGui {
+public:
+    WindowGui(Window& window, Input& input, const WindowGuiOptions& options);
+    ~WindowGui();
+    WindowGui(const WindowGui&) = delete;
+    WindowGui& operator=(const WindowGui&) = delete;
+
+    // Before the engine's frame: writes this frame's keys, buttons, axes and touches.
+    void feedInput(float unscaledSeconds);
+    // After the scene is drawn: the retained canvases, the immediate-mode draws, the touch
+    // controls and the debug overlay.
+    void draw(Scene& scene, const RenderStats& stats, float frameSeconds);
+
+    struct Impl;
+
+private:
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace rl
