@@ -15,6 +15,7 @@
 #include "engine/navigation_impl.h"
 #include "engine/object.h"
 #include "engine/physics.h"
+#include "engine/primitive_meshes.h"
 #include "engine/scene.h"
 #include "engine/scene_file.h"
 
@@ -188,6 +189,7 @@ FileShape shapeOf(const ComponentBlueprint& c, Shape::Kind kind) {
     if (f.shape.vertices) f.vertices = *f.shape.vertices;
     if (f.shape.triangles) f.triangles = *f.shape.triangles;
     PlainValues ctx;
+    std::string meshName;
     for (const ComponentBlueprint::Value& v : c.values) {
         const std::string& name = v.field->name;
         if (name == "isTrigger") FieldCodec<bool>::apply(f.isTrigger, v.value, ctx);
@@ -198,7 +200,14 @@ FileShape shapeOf(const ComponentBlueprint& c, Shape::Kind kind) {
         else if (name == "direction") FieldCodec<int>::apply(f.shape.direction, v.value, ctx);
         else if (name == "vertices") FieldCodec<std::vector<Vec3>>::apply(f.vertices, v.value, ctx);
         else if (name == "triangles") FieldCodec<std::vector<int>>::apply(f.triangles, v.value, ctx);
+        else if (name == "mesh") FieldCodec<std::string>::apply(meshName, v.value, ctx);
     }
+    // As MeshCollider::onEnable: a named mesh fills a collider that has no triangles of its own.
+    if (kind == Shape::Kind::Mesh && !meshName.empty() && f.vertices.empty() && f.triangles.empty())
+        if (const MeshData* m = findPrimitiveMesh(meshName)) {
+            for (const MeshVertex& mv : m->vertices) f.vertices.push_back(mv.position);
+            f.triangles.assign(m->indices.begin(), m->indices.end());
+        }
     f.shape.vertices = &f.vertices;
     f.shape.triangles = &f.triangles;
     return f;

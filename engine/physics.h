@@ -35,6 +35,7 @@
 #include <cstdint>
 #include <limits>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "engine/component.h"
@@ -160,6 +161,14 @@ class MeshCollider : public Collider {
 public:
     std::vector<Vec3> vertices;
     std::vector<int> triangles;  // three vertex indices per triangle
+    // A mesh of the primitives by name ("terrain"): fills vertices and triangles when the
+    // collider is enabled with none of its own, so the ground stands where it is drawn.
+    std::string mesh;
+
+    void onEnable() override;
+    // Takes the named mesh's triangles if the collider has none yet (also when `mesh` is set
+    // after the collider joined the world: the world asks before it reads the triangles).
+    void fillFromMesh();
 };
 
 enum class ForceMode : std::uint8_t { Force, Impulse, Acceleration, VelocityChange };

@@ -2,8 +2,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/log.h"
 #include "engine/object.h"
 #include "engine/physics_world.h"
+#include "engine/primitive_meshes.h"
 #include "engine/register.h"
 
 namespace rl {
@@ -16,6 +18,24 @@ Collider::~Collider() {
 }
 
 void Collider::onEnable() { PhysicsWorld::current().impl().add(*this); }
+
+void MeshCollider::onEnable() {
+    fillFromMesh();
+    Collider::onEnable();
+}
+
+void MeshCollider::fillFromMesh() {
+    if (!mesh.empty() && vertices.empty() && triangles.empty()) {
+        if (const MeshData* m = findPrimitiveMesh(mesh)) {
+            vertices.reserve(m->vertices.size());
+            for (const MeshVertex& v : m->vertices) vertices.push_back(v.position);
+            triangles.assign(m->indices.begin(), m->indices.end());
+        } else {
+            Log::warn("MeshCollider on \"{}\": no mesh \"{}\"", object().name(), mesh);
+            mesh.clear();  // said once
+        }
+    }
+}
 
 void Collider::onDisable() {
     if (body_ && PhysicsWorld::exists()) PhysicsWorld::current().impl().remove(*this);
@@ -225,7 +245,7 @@ bool Rigidbody::isSleeping() const {
 RL_COMPONENT(BoxCollider, RL_FIELDS(isTrigger, center, size))
 RL_COMPONENT(SphereCollider, RL_FIELDS(isTrigger, center, radius))
 RL_COMPONENT(CapsuleCollider, RL_FIELDS(isTrigger, center, radius, height, direction))
-RL_COMPONENT(MeshCollider, RL_FIELDS(isTrigger, vertices, triangles))
+RL_COMPONENT(MeshCollider, RL_FIELDS(isTrigger, vertices, triangles, mesh))
 RL_COMPONENT(Rigidbody, RL_FIELDS(mass, drag, angularDrag, useGravity, isKinematic))
 RL_COMPONENT(CharacterController, RL_FIELDS(center, height, radius, stepOffset, slopeLimit, skinWidth))
 

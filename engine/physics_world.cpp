@@ -263,6 +263,7 @@ btTransform PhysicsWorld::Impl::poseOf(const Collider::Body& b, const Mat4& m) c
 }
 
 void PhysicsWorld::Impl::sync(Collider::Body& b) {
+    if (b.type == ShapeKey::Type::Mesh) static_cast<MeshCollider*>(b.collider)->fillFromMesh();
     const SceneObject& o = b.collider->object();
     const Mat4& m = o.localToWorld();
     const bool moved = !b.built || m != b.seenMatrix || b.collider->center != b.seenCenter;

@@ -2,6 +2,7 @@
 // object's scale.
 #include "engine/log.h"
 #include "engine/register.h"
+#include "engine/primitive_meshes.h"
 #include "physics_fixture.h"
 
 namespace rl::test {
@@ -229,6 +230,34 @@ TEST_F(ColliderTest, TheBuiltInWorldIsTheRunningEnginesSystem) {
     const std::int64_t before = world().stepCount();
     frames(3, 0.05f);  // 0.15 s: seven fixed steps and a bit
     EXPECT_EQ(world().stepCount() - before, 7);
+}
+
+}  // namespace
+}  // namespace rl::test
+
+namespace rl::test {
+namespace {
+
+TEST_F(ColliderTest, AMeshColliderNamingAPrimitiveStandsWhereThatMeshIsDrawn) {
+    // The terrain scaled to 400 × 12 × 400: flat in the middle, hills towards the rim.
+    SceneObject& ground = make("Ground");
+    ground.setLocalScale({400, 12, 400});
+    ground.addComponent<MeshCollider>().mesh = "terrain";
+    frames(1);
+    for (Vec2 at : {Vec2(0, 0), Vec2(60, -40), Vec2(170, 150), Vec2(-185, 20)}) {
+        SCOPED_TRACE(at.x);
+        RaycastHit hit;
+        ASSERT_TRUE(Physics::raycast({at.x, 50, at.y}, -kUp, &hit, 100));
+        EXPECT_NEAR(hit.point.y, 12 * terrainHeight(at.x / 400, at.y / 400), 0.3f);
+    }
+    // A collider with triangles of its own keeps them.
+    SceneObject& own = make("Own", {0, 20, 0});
+    auto& m = own.addComponent<MeshCollider>();
+    m.vertices = {{-1, 0, -1}, {1, 0, -1}, {0, 0, 1}};
+    m.triangles = {0, 1, 2};
+    m.mesh = "cube";
+    frames(1);
+    EXPECT_EQ(m.vertices.size(), 3u);
 }
 
 }  // namespace

@@ -26,7 +26,7 @@ TEST_F(SceneFileTest, EveryPhysicsComponentNamesItsDesignerFields) {
         {"BoxCollider", {"isTrigger", "center", "size"}},
         {"SphereCollider", {"isTrigger", "center", "radius"}},
         {"CapsuleCollider", {"isTrigger", "center", "radius", "height", "direction"}},
-        {"MeshCollider", {"isTrigger", "vertices", "triangles"}},
+        {"MeshCollider", {"isTrigger", "vertices", "triangles", "mesh"}},
         {"Rigidbody", {"mass", "drag", "angularDrag", "useGravity", "isKinematic"}},
         {"CharacterController", {"center", "height", "radius", "stepOffset", "slopeLimit", "skinWidth"}},
     };
