@@ -3,29 +3,42 @@
 // camera over it with its own field of view, the scope camera when shown), lit meshes with
 // materials and textures, sky, fog, particles and impact marks. Uses only what OpenGL ES 3
 // also has.
+//
+// It draws the plan of engine/render_stats.h, which says which camera draws which objects;
+// the draw calls and triangles it counts are the ones countFrame gives headless.
+//
+// Lighting: one sun (the scene's first directional light, else a default), a sky-and-ground
+// hemisphere ambient, and up to four point lights, the nearest to each camera. The sky is a
+// gradient dome with a sun disc; fog fades distant things into the sky's horizon colour.
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
+
+#include "engine/render_stats.h"
 
 namespace rl {
 
 class Scene;
 class Window;
 
-struct RenderStats {
-    int drawCalls = 0;
-    int triangles = 0;
+struct RendererOptions {
+    // Objects with colliders but no mesh renderer drawn as grey shapes (for scenes that have
+    // no meshes yet).
+    bool drawColliders = false;
+    // The options with what the environment asks for: RIDGELINE_DRAW_COLLIDERS=1.
+    static RendererOptions fromEnvironment();
 };
 
 class Renderer {
 public:
-    explicit Renderer(Window& window);
+    explicit Renderer(Window& window, const RendererOptions& options = RendererOptions::fromEnvironment());
     ~Renderer();
     Renderer(const Renderer&) = delete;
     Renderer& operator=(const Renderer&) = delete;
 
-    // Draws the scene into the window's drawable (the GUI goes over it afterwards).
+    // Draws the scene into the window's drawable (the GUI goes over it afterwards), and keeps
+    // Screen::width and Screen::height equal to the drawable's size.
     void draw(Scene& scene);
     // What the last draw cost.
     const RenderStats& stats() const;

@@ -1,0 +1,306 @@
+#include "engine/window/renderer.h"
+
+#include <stb/stb_image_write.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <string_view>
+
+#include "engine/log.h"
+#include "engine/primitive_meshes.h"
+#include "engine/render.h"
+#include "engine/scene.h"
+#include "engine/screen.h"
+#include "engine/window/gl_shaders.h"
+#include "engine/window/textures.h"
+#include "engine/window/window.h"
+
+namespace rl {
+
+namespace {
+
+// The look of the open desert: the sky's horizon is also the fog's colour, so distant
+// things melt into it.
+const Vec3 kZenith{0.27f, 0.48f, 0.80f};
+const Vec3 kHorizon{0.76f, 0.82f, 0.88f};
+const Vec3 kBelowHorizon{0.62f, 0.60f, 0.55f};
+const Vec3 kSkyAmbient{0.50f, 0.55f, 0.64f};
+const Vec3 kGroundAmbient{0.36f, 0.31f, 0.24f};
+// Half the view is fogged at about 150 m.
+constexpr float kFogDensity = 1.0f / 180.0f;
+
+struct GpuMesh {
+    GLuint vao = 0, vertices = 0, indices = 0;
+    GLsizei indexCount = 0;
+};
+
+struct Uniforms {
+    GLint viewProjection, texture, tile, opacity, shininess, unlit, additive, eye, sunDirection, sunColour, skyAmbient,
+        groundAmbient, fogColour, fogDensity, pointCount, pointPosition, pointColour, pointRange;
+};
+
+}  // namespace
+
+RendererOptions RendererOptions::fromEnvironment() {
+    RendererOptions options;
+    const char* colliders = std::getenv("RIDGELINE_DRAW_COLLIDERS");
+    options.drawColliders = colliders && *colliders && std::string_view(colliders) != "0";
+    return options;
+}
+
+struct Renderer::Impl {
+    Window& window;
+    RendererOptions options;
+    RenderStats stats;
+    GLuint lit = 0, sky = 0, skyVao = 0, instanceBuffer = 0;
+    Uniforms u{};
+    GLint skyInverse = -1, skyZenith = -1, skyHorizon = -1, skyBelow = -1, skySunDirection = -1, skySunColour = -1;
+    std::map<const MeshData*, GpuMesh> meshes;
+    std::map<const MaterialInfo*, GLuint> textures;
+    std::vector<DrawInstance> scratch;
+
+    Impl(Window& w, const RendererOptions& o) : window(w), options(o) {
+        lit = gl::buildProgram(gl::kLitVertex, gl::kLitFragment, "lit");
+        sky = gl::buildProgram(gl::kSkyVertex, gl::kSkyFragment, "sky");
+        const auto at = [this](const char* name) { return glGetUniformLocation(lit, name); };
+        u = {at("uViewProjection"), at("uTexture"),       at("uTile"),          at("uOpacity"),      at("uShininess"),
+             at("uUnlit"),          at("uAdditive"),      at("uEye"),           at("uSunDirection"), at("uSunColour"),
+             at("uSkyAmbient"),     at("uGroundAmbient"), at("uFogColour"),     at("uFogDensity"),   at("uPointCount"),
+             at("uPointPosition"),  at("uPointColour"),   at("uPointRange")};
+        skyInverse = glGetUniformLocation(sky, "uInverseViewProjection");
+        skyZenith = glGetUniformLocation(sky, "uZenith");
+        skyHorizon = glGetUniformLocation(sky, "uHorizon");
+        skyBelow = glGetUniformLocation(sky, "uBelow");
+        skySunDirection = glGetUniformLocation(sky, "uSunDirection");
+        skySunColour = glGetUniformLocation(sky, "uSunColour");
+        glGenVertexArrays(1, &skyVao);
+        glGenBuffers(1, &instanceBuffer);
+        for (const std::string& name : primitiveMeshNames()) upload(*findPrimitiveMesh(name));
+        for (const MaterialInfo& m : materials()) upload(m);
+    }
+
+    ~Impl() {
+        for (auto& [mesh, gpu] : meshes) {
+            glDeleteVertexArrays(1, &gpu.vao);
+            glDeleteBuffers(1, &gpu.vertices);
+            glDeleteBuffers(1, &gpu.indices);
+        }
+        for (auto& [material, texture] : textures) glDeleteTextures(1, &texture);
+        glDeleteBuffers(1, &instanceBuffer);
+        glDeleteVertexArrays(1, &skyVao);
+        glDeleteProgram(lit);
+        glDeleteProgram(sky);
+    }
+
+    void upload(const MeshData& mesh) {
+        GpuMesh gpu;
+        gpu.indexCount = static_cast<GLsizei>(mesh.indices.size());
+        glGenVertexArrays(1, &gpu.vao);
+        glBindVertexArray(gpu.vao);
+        glGenBuffers(1, &gpu.vertices);
+        glBindBuffer(GL_ARRAY_BUFFER, gpu.vertices);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh.vertices.size() * sizeof(MeshVertex)), mesh.vertices.data(),
+                     GL_STATIC_DRAW);
+        const auto field = [](std::size_t offset) { return reinterpret_cast<const void*>(offset); };
+        glEnableVertexAttribArray(gl::kPosition);
+        glVertexAttribPointer(gl::kPosition, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), field(offsetof(MeshVertex, position)));
+        glEnableVertexAttribArray(gl::kNormal);
+        glVertexAttribPointer(gl::kNormal, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), field(offsetof(MeshVertex, normal)));
+        glEnableVertexAttribArray(gl::kUv);
+        glVertexAttribPointer(gl::kUv, 2, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), field(offsetof(MeshVertex, uv)));
+        // Per instance: the model matrix as four columns, then the colour.
+        glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer);
+        for (GLuint column = 0; column < 4; ++column) {
+            glEnableVertexAttribArray(gl::kModel + column);
+            glVertexAttribPointer(gl::kModel + column, 4, GL_FLOAT, GL_FALSE, sizeof(DrawInstance),
+                                  field(offsetof(DrawInstance, model) + column * sizeof(Vec4)));
+            glVertexAttribDivisor(gl::kModel + column, 1);
+        }
+        glEnableVertexAttribArray(gl::kColour);
+        glVertexAttribPointer(gl::kColour, 4, GL_FLOAT, GL_FALSE, sizeof(DrawInstance), field(offsetof(DrawInstance, colour)));
+        glVertexAttribDivisor(gl::kColour, 1);
+        glGenBuffers(1, &gpu.indices);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, gpu.indices);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh.indices.size() * sizeof(std::uint32_t)),
+                     mesh.indices.data(), GL_STATIC_DRAW);
+        glBindVertexArray(0);
+        meshes[&mesh] = gpu;
+    }
+
+    void upload(const MaterialInfo& material) {
+        const TexturePixels pixels = paintTexture(material);
+        GLuint texture = 0;
+        glGenTextures(1, &texture);
+        glBindTexture(GL_TEXTURE_2D, texture);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, pixels.size, pixels.size, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels.rgba.data());
+        glGenerateMipmap(GL_TEXTURE_2D);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        // Marks and particles are painted once over their mesh: their transparent rim must not
+        // wrap round into the opposite edge.
+        const GLint wrap = material.tile > 0 ? GL_REPEAT : GL_CLAMP_TO_EDGE;
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
+        textures[&material] = texture;
+    }
+
+    void drawSky(const CameraPass& pass, const Sun& sun) {
+        // The sky turns with the camera but never moves with it.
+        Mat4 rotationOnly = pass.view;
+        rotationOnly[3] = Vec4(0, 0, 0, 1);
+        const Mat4 inverse = glm::inverse(pass.projection * rotationOnly);
+        glDisable(GL_DEPTH_TEST);
+        glDepthMask(GL_FALSE);
+        glUseProgram(sky);
+        glUniformMatrix4fv(skyInverse, 1, GL_FALSE, &inverse[0][0]);
+        glUniform3fv(skyZenith, 1, &kZenith[0]);
+        glUniform3fv(skyHorizon, 1, &kHorizon[0]);
+        glUniform3fv(skyBelow, 1, &kBelowHorizon[0]);
+        glUniform3fv(skySunDirection, 1, &sun.direction[0]);
+        glUniform3fv(skySunColour, 1, &sun.colour[0]);
+        glBindVertexArray(skyVao);
+        glDrawArrays(GL_TRIANGLES, 0, 3);
+        stats.drawCalls += 1;
+        stats.triangles += 1;
+    }
+
+    void setPassUniforms(const CameraPass& pass, const Sun& sun) {
+        glUseProgram(lit);
+        const Mat4 viewProjection = pass.projection * pass.view;
+        glUniformMatrix4fv(u.viewProjection, 1, GL_FALSE, &viewProjection[0][0]);
+        glUniform1i(u.texture, 0);
+        glUniform3fv(u.eye, 1, &pass.eye[0]);
+        glUniform3fv(u.sunDirection, 1, &sun.direction[0]);
+        glUniform3fv(u.sunColour, 1, &sun.colour[0]);
+        glUniform3fv(u.skyAmbient, 1, &kSkyAmbient[0]);
+        glUniform3fv(u.groundAmbient, 1, &kGroundAmbient[0]);
+        glUniform3fv(u.fogColour, 1, &kHorizon[0]);
+        // The weapon rig is right in front of the eye: no fog on it.
+        glUniform1f(u.fogDensity, pass.overlay ? 0.0f : kFogDensity);
+        Vec3 positions[kMaxPointLights]{}, colours[kMaxPointLights]{};
+        float ranges[kMaxPointLights]{};
+        const int count = static_cast<int>(pass.pointLights.size());
+        for (int i = 0; i < count; ++i) {
+            positions[i] = pass.pointLights[i].position;
+            colours[i] = pass.pointLights[i].colour;
+            ranges[i] = pass.pointLights[i].range;
+        }
+        glUniform1i(u.pointCount, count);
+        glUniform3fv(u.pointPosition, kMaxPointLights, &positions[0][0]);
+        glUniform3fv(u.pointColour, kMaxPointLights, &colours[0][0]);
+        glUniform1fv(u.pointRange, kMaxPointLights, ranges);
+    }
+
+    void drawBatch(const DrawBatch& batch) {
+        const MaterialInfo& m = *batch.material;
+        glUniform1f(u.tile, m.tile);
+        glUniform1f(u.opacity, m.opacity);
+        glUniform1f(u.shininess, m.shininess);
+        glUniform1i(u.unlit, m.unlit ? 1 : 0);
+        glUniform1i(u.additive, m.blend == BlendMode::Additive ? 1 : 0);
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, textures.at(batch.material));
+        const GpuMesh& mesh = meshes.at(batch.mesh);
+        glBindVertexArray(mesh.vao);
+        glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer);
+        // Orphaned each time, so the driver need not wait for the previous batch.
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(batch.instances.size() * sizeof(DrawInstance)),
+                     batch.instances.data(), GL_STREAM_DRAW);
+        const auto count = static_cast<GLsizei>(batch.instances.size());
+        glDrawElementsInstanced(GL_TRIANGLES, mesh.indexCount, GL_UNSIGNED_INT, nullptr, count);
+        stats.drawCalls += 1;
+        stats.triangles += mesh.indexCount / 3 * count;
+    }
+
+    void draw(Scene& scene) {
+        const int width = std::max(window.width(), 1), height = std::max(window.height(), 1);
+        Screen::width = width;
+        Screen::height = height;
+        stats = {};
+        const FramePlan plan =
+            planFrame(scene, {.aspect = static_cast<float>(width) / static_cast<float>(height), .drawColliders = options.drawColliders});
+
+        glViewport(0, 0, width, height);
+        glDepthMask(GL_TRUE);
+        glClearColor(kHorizon.r, kHorizon.g, kHorizon.b, 1);
+        if (plan.passes.empty()) glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        // NOTE: the world is left-handed, which mirrors the winding seen on screen: faces
+        // wound along their outward normal (see primitive_meshes.h) arrive clockwise.
+        glFrontFace(GL_CW);
+        for (const CameraPass& pass : plan.passes) {
+            glDepthMask(GL_TRUE);
+            glClear(pass.clearColour ? GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT : GL_DEPTH_BUFFER_BIT);
+            if (pass.drawSky) drawSky(pass, plan.sun);
+
+            glEnable(GL_DEPTH_TEST);
+            glDepthFunc(GL_LEQUAL);
+            glDepthMask(GL_TRUE);
+            glEnable(GL_CULL_FACE);
+            glDisable(GL_BLEND);
+            setPassUniforms(pass, plan.sun);
+            for (const DrawBatch& batch : pass.opaque) drawBatch(batch);
+
+            // Marks and particles: seen from both sides, over the surfaces they lie on, and
+            // leaving depth alone so that those behind still show through.
+            glDisable(GL_CULL_FACE);
+            glDepthMask(GL_FALSE);
+            glEnable(GL_BLEND);
+            glEnable(GL_POLYGON_OFFSET_FILL);
+            glPolygonOffset(-1, -2);
+            for (const DrawBatch& batch : pass.blended) {
+                glBlendFunc(GL_SRC_ALPHA, batch.material->blend == BlendMode::Additive ? GL_ONE : GL_ONE_MINUS_SRC_ALPHA);
+                drawBatch(batch);
+            }
+            glDisable(GL_POLYGON_OFFSET_FILL);
+            glDisable(GL_BLEND);
+            glDepthMask(GL_TRUE);
+        }
+        glBindVertexArray(0);
+        glUseProgram(0);
+        if (stats.drawCalls != plan.stats.drawCalls || stats.triangles != plan.stats.triangles) {
+            static bool warned = false;
+            if (!warned)
+                Log::warn("renderer: drew {} calls / {} triangles, the plan counted {} / {}", stats.drawCalls, stats.triangles,
+                          plan.stats.drawCalls, plan.stats.triangles);
+            warned = true;
+        }
+    }
+};
+
+Renderer::Renderer(Window& window, const RendererOptions& options) : impl_(std::make_unique<Impl>(window, options)) {}
+Renderer::~Renderer() = default;
+
+void Renderer::draw(Scene& scene) { impl_->draw(scene); }
+const RenderStats& Renderer::stats() const { return impl_->stats; }
+
+std::vector<unsigned char> Renderer::readPixels(int& width, int& height) const {
+    width = std::max(impl_->window.width(), 1);
+    height = std::max(impl_->window.height(), 1);
+    const std::size_t row = static_cast<std::size_t>(width) * 4;
+    std::vector<unsigned char> bottomFirst(row * static_cast<std::size_t>(height));
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadBuffer(GL_BACK);
+    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, bottomFirst.data());
+    // GL reads from the bottom row up.
+    std::vector<unsigned char> topFirst(bottomFirst.size());
+    for (int y = 0; y < height; ++y)
+        std::memcpy(&topFirst[static_cast<std::size_t>(y) * row], &bottomFirst[static_cast<std::size_t>(height - 1 - y) * row], row);
+    return topFirst;
+}
+
+bool writePng(const std::filesystem::path& file, const std::vector<unsigned char>& rgba, int width, int height,
+              std::string* error) {
+    const auto fail = [&](std::string why) {
+        if (error) *error = std::move(why);
+        return false;
+    };
+    if (width <= 0 || height <= 0 || rgba.size() != static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4)
+        return fail("the pixels do not match a " + std::to_string(width) + " x " + std::to_string(height) + " image");
+    if (!stbi_write_png(file.string().c_str(), width, height, 4, rgba.data(), width * 4))
+        return fail("cannot write " + file.string());
+    return true;
+}
+
+}  // namespace rl
