@@ -10,6 +10,7 @@
 #include "engine/audio.h"
 #include "engine/json_file.h"
 #include "engine/scene_file.h"
+#include "engine/sound_synth.h"
 
 namespace rl {
 namespace {
@@ -63,6 +64,16 @@ SoundCatalogue::SoundCatalogue(std::filesystem::path file) : file_(std::move(fil
             }
         }
         if (!hasSeconds) at.fail("a clip needs \"seconds\", its length");
+        // Samples are made once, here: the catalogue is kept for the process.
+        if (!entry.recipe.is_null()) {
+            try {
+                clip->samples = synthesiseSound(entry.recipe, clip->length, clip->frequency);
+            } catch (const RecipeError& e) {
+                Place place = at / "recipe";
+                for (const std::string& key : e.path()) place = place / key;
+                place.fail(e.what());
+            }
+        }
         entry.clip = std::move(clip);
         entries_.push_back(std::move(entry));
     }

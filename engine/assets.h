@@ -5,8 +5,10 @@
 //              "walkloop": {"seconds": 0.9, "frequency": 22050, "recipe": {...}}}}
 //
 // "seconds" (above 0) is required; "frequency" (samples per second, default 44100) and
-// "recipe" (an object: how the sound is synthesised; kept as written for the synthesiser)
-// are optional; any other key is a fault. A folder without sounds.json has no sounds.
+// "recipe" (an object: how the sound is synthesised, see engine/sound_synth.h; also kept as
+// written) are optional; any other key is a fault. A clip with a recipe gets its samples when
+// the catalogue is read; one without keeps none. A faulty recipe fails the catalogue like any
+// other fault, at its place within the recipe. A folder without sounds.json has no sounds.
 //
 // Each folder's catalogue is read once, on first use, and then kept for the life of the
 // process; clips are shared and never change, so any thread may use them. A faulty file

@@ -8,8 +8,9 @@
 // advances every sounding source once per frame, in frameBegin, by the frame's unscaled time
 // (so a clip started during frame N has sounded for frame N+1's time by that frame's steps).
 // A back end (AudioBackend) only renders what the model says: it is told when voices start,
-// pause, resume and stop, and gets each voice's settings every frame. The silent back end,
-// the only one for now, renders nothing and writes nothing.
+// pause, resume and stop, and gets each voice's settings every frame. The silent back end
+// (headless runs, tests, machines without a sound device) renders nothing; the window plugs
+// in OpenAL Soft (engine/openal) when a device opens.
 #include <cstdint>
 #include <memory>
 #include <string>
