@@ -9,6 +9,7 @@
 #include "game/core/tags.h"
 #include "game/level/LevelLogic.h"
 #include "game/player/playercontroller.h"
+#include "engine/render_stats.h"
 #include "kits/advertising/advertising.h"
 
 namespace {
@@ -69,6 +70,9 @@ nlohmann::json makeReport(rl::Engine& engine, std::int64_t framesRun) {
         if (o.activeInHierarchy()) ++perTag[o.tag().str()];
     });
     r["activeObjectsPerTag"] = perTag;
+    // What the window would draw of the last frame: the same plan the renderer follows.
+    const rl::RenderStats drawn = rl::countFrame(scene);
+    r["render"] = {{"drawCalls", drawn.drawCalls}, {"triangles", drawn.triangles}};
     r["advertising"] = {{"interstitialsShown", ads::Advertising::interstitialsShown()}};
     r["preferences"] = engine.preferences().toJson();
     return r;
