@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/engine.h"
+#include "engine/primitive_meshes.h"
 #include "engine/register.h"
 #include "engine/screen.h"
 
@@ -33,6 +34,8 @@ Vec3 Camera::screenToWorldPoint(Vec3 screen) const {
     return o.position() + o.forward() * screen.z + o.right() * ((2 * screen.x / w - 1) * halfWidth) +
            o.up() * ((2 * screen.y / h - 1) * halfHeight);
 }
+
+const MeshData* MeshRenderer::meshData() const { return sharedMesh ? sharedMesh.get() : findPrimitiveMesh(mesh); }
 
 RL_COMPONENT(Camera, RL_FIELDS(fieldOfView, nearClip, farClip, depth))
 RL_COMPONENT(Light, RL_FIELDS(color, intensity, range))

@@ -1,4 +1,5 @@
 #pragma once
+#include <memory>
 // What the renderer draws: cameras, lights and mesh renderers. Headless, a null renderer
 // stands in and these only hold their settings.
 #include <string>
@@ -7,6 +8,8 @@
 #include "engine/math.h"
 
 namespace rl {
+
+struct MeshData;
 
 class Camera : public Component {
 public:
@@ -40,6 +43,11 @@ public:
     std::string mesh;      // asset name
     std::string material;  // asset name of the material it starts from
     Vec4 color{1.0f};      // this renderer's material colour
+    // A mesh made at run time (merged scenery); drawn instead of the named one when set.
+    std::shared_ptr<const MeshData> sharedMesh;
+
+    // What it draws: the run-time mesh, else the named primitive; null for none of either.
+    const MeshData* meshData() const;
 };
 
 }  // namespace rl

@@ -158,7 +158,7 @@ Gathered gather(const Scene& scene, const FrameOptions& options) {
                     g.points.push_back({o.position(), colour, light->range});
                 }
             } else if (auto* renderer = dynamic_cast<const MeshRenderer*>(c.get())) {
-                drawable = drawable || !renderer->mesh.empty();
+                drawable = drawable || !renderer->mesh.empty() || renderer->sharedMesh;
             } else if (dynamic_cast<const Collider*>(c.get())) {
                 collider = true;
             }
@@ -209,9 +209,9 @@ FramePlan planFrame(const Scene& scene, const FrameOptions& options) {
             bool drewMesh = false;
             for (const auto& c : o->components()) {
                 auto* renderer = dynamic_cast<const MeshRenderer*>(c.get());
-                if (!renderer || !renderer->isActiveAndEnabled() || renderer->mesh.empty()) continue;
-                addItem(pass, batchOf, meshNamed(renderer->mesh), materialNamed(renderer->material), o->localToWorld(),
-                        renderer->color);
+                if (!renderer || !renderer->isActiveAndEnabled() || (renderer->mesh.empty() && !renderer->sharedMesh)) continue;
+                const MeshData& mesh = renderer->sharedMesh ? *renderer->sharedMesh : meshNamed(renderer->mesh);
+                addItem(pass, batchOf, mesh, materialNamed(renderer->material), o->localToWorld(), renderer->color);
                 drewMesh = true;
             }
             const MeshData* shape = nullptr;

@@ -28,6 +28,8 @@ public:
 
     Engine& engine() const { return engine_; }
     const std::string& name() const { return name_; }
+    // Different for every scene the process makes (a new scene may reuse an old one's memory).
+    std::uint64_t serial() const { return serial_; }
     // Position in the build order; -1 for a scene loaded from a file outside it.
     int buildIndex() const { return buildIndex_; }
 
@@ -126,6 +128,8 @@ private:
     };
     // A heap: a frame looks only at the removals that fell due, however many wait.
     std::vector<Removal> removals_;
+    std::uint64_t serial_ = nextSerial_++;
+    static inline std::uint64_t nextSerial_ = 1;
     std::uint64_t removalOrder_ = 0;
     std::vector<Ref<Component>> componentRemovals_;
     bool needsCompaction_ = false;

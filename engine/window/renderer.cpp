@@ -33,6 +33,8 @@ constexpr float kFogDensity = 1.0f / 180.0f;
 struct GpuMesh {
     GLuint vao = 0, vertices = 0, indices = 0;
     GLsizei indexCount = 0;
+    std::size_t vertexCount = 0;
+    bool primitive = false;  // made once at start; the others belong to a scene
 };
 
 struct Uniforms {
@@ -57,6 +59,7 @@ struct Renderer::Impl {
     Uniforms u{};
     GLint skyInverse = -1, skyZenith = -1, skyHorizon = -1, skyBelow = -1, skySunDirection = -1, skySunColour = -1;
     std::map<const MeshData*, GpuMesh> meshes;
+    std::uint64_t lastScene = 0;
     std::map<const MaterialInfo*, GLuint> textures;
     std::vector<DrawInstance> scratch;
 
@@ -76,7 +79,10 @@ struct Renderer::Impl {
         skySunColour = glGetUniformLocation(sky, "uSunColour");
         glGenVertexArrays(1, &skyVao);
         glGenBuffers(1, &instanceBuffer);
-        for (const std::string& name : primitiveMeshNames()) upload(*findPrimitiveMesh(name));
+        for (const std::string& name : primitiveMeshNames()) {
+            upload(*findPrimitiveMesh(name));
+            meshes.at(findPrimitiveMesh(name)).primitive = true;
+        }
         for (const MaterialInfo& m : materials()) upload(m);
     }
 
@@ -125,6 +131,7 @@ struct Renderer::Impl {
         glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh.indices.size() * sizeof(std::uint32_t)),
                      mesh.indices.data(), GL_STATIC_DRAW);
         glBindVertexArray(0);
+        gpu.vertexCount = mesh.vertices.size();
         meshes[&mesh] = gpu;
     }
 
@@ -202,7 +209,7 @@ struct Renderer::Impl {
         glUniform1i(u.additive, m.blend == BlendMode::Additive ? 1 : 0);
         glActiveTexture(GL_TEXTURE0);
         glBindTexture(GL_TEXTURE_2D, textures.at(batch.material));
-        const GpuMesh& mesh = meshes.at(batch.mesh);
+        const GpuMesh& mesh = gpuMesh(*batch.mesh);
         glBindVertexArray(mesh.vao);
         glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer);
         // Orphaned each time, so the driver need not wait for the previous batch.
@@ -214,7 +221,37 @@ struct Renderer::Impl {
         stats.triangles += mesh.indexCount / 3 * count;
     }
 
+    // A mesh made at run time (merged scenery) is uploaded the first time it is drawn; one
+    // that has gone, its memory reused, shows by its different size and is uploaded again.
+    const GpuMesh& gpuMesh(const MeshData& mesh) {
+        auto it = meshes.find(&mesh);
+        if (it != meshes.end() && (it->second.primitive || (it->second.vertexCount == mesh.vertices.size() &&
+                                                            it->second.indexCount == static_cast<GLsizei>(mesh.indices.size()))))
+            return it->second;
+        if (it != meshes.end()) release(it->second);
+        upload(mesh);
+        return meshes.at(&mesh);
+    }
+
+    void release(const GpuMesh& gpu) {
+        glDeleteVertexArrays(1, &gpu.vao);
+        glDeleteBuffers(1, &gpu.vertices);
+        glDeleteBuffers(1, &gpu.indices);
+    }
+
     void draw(Scene& scene) {
+        // Run-time meshes belong to their scene.
+        if (scene.serial() != lastScene) {
+            for (auto it = meshes.begin(); it != meshes.end();) {
+                if (it->second.primitive) {
+                    ++it;
+                } else {
+                    release(it->second);
+                    it = meshes.erase(it);
+                }
+            }
+            lastScene = scene.serial();
+        }
         const int width = std::max(window.width(), 1), height = std::max(window.height(), 1);
         Screen::width = width;
         Screen::height = height;
