@@ -3,6 +3,24 @@
 #include <vector>
 
 #include "app/headless.h"
+#include "app/window_run.h"
+#include "engine/window/window.h"
+
+namespace {
+
+// Without a display the play command still shows the game: the first level's scripted walk,
+// headless.
+RunOptions headlessDemo(RunOptions o) {
+    o.headless = true;
+    o.screenshot.reset();
+    o.touch = o.debugOverlay = false;
+    if (!o.scene && !o.sceneFile) o.scene = "Level1.1";
+    if (!o.input && !o.sceneFile && *o.scene == "Level1.1") o.input = std::string(RIDGELINE_CONTENT_DIR) + "/demo/walk.json";
+    if (!o.seconds && !o.frames) o.seconds = 10;
+    return o;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
@@ -16,6 +34,18 @@ int main(int argc, char** argv) {
         std::fputs(usage().c_str(), stdout);
         return 0;
     }
-    if (!options->headless) std::fputs("ridgeline: this build has no game window yet; running headless\n", stderr);
-    return runHeadless(*options);
+    if (options->headless) return runHeadless(*options);
+    if (!rl::Window::displayAvailable()) {
+        std::fputs("ridgeline: no display here (DISPLAY is not set); running the headless demo instead\n", stderr);
+        return runHeadless(headlessDemo(*options));
+    }
+    try {
+        return runWindowed(*options);
+    } catch (const rl::WindowError& e) {
+        std::fprintf(stderr, "ridgeline: %s; running the headless demo instead\n", e.what());
+        return runHeadless(headlessDemo(*options));
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "ridgeline: %s\n", e.what());
+        return 1;
+    }
 }

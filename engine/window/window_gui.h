@@ -3,6 +3,12 @@
 // immediate-mode draws and the retained canvases) in reference-layout coordinates scaled to
 // the window, the on-screen touch controls, and the window's input sources (keyboard and
 // mouse, gamepad, touches) feeding the engine's input layer.
+//
+// The retained canvases are laid out on a 1280 x 720 reference canvas, scaled to the window by
+// the smaller of the two factors (keeping the aspect) and centred; the immediate-mode draws are
+// in screen pixels. Touches reach the input layer in drawable pixels from the bottom-left
+// corner. The layout, the bindings and the touch controls' rules are in engine/window_layout.h;
+// the key table is at the top of window_gui.cpp.
 #include <memory>
 
 namespace rl {

@@ -1,0 +1,108 @@
+#include "app/window_run.h"
+
+#include <GLFW/glfw3.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+
+#include "app/report.h"
+#include "engine/audio.h"
+#include "engine/engine.h"
+#include "engine/log.h"
+#include "engine/openal/openal_backend.h"
+#include "engine/random.h"
+#include "engine/screen.h"
+#include "engine/window/renderer.h"
+#include "engine/window/window.h"
+#include "engine/window/window_gui.h"
+
+namespace {
+
+// The longest frame the game is told about: a stall (a dragged window) is not a leap.
+constexpr double kLongestFrame = 0.1;
+
+void loadFirstScene(rl::Engine& engine, const RunOptions& options) {
+    if (options.sceneFile) return engine.loadSceneFile(*options.sceneFile);
+    engine.loadScene(options.scene ? *options.scene : "Level1.1");
+}
+
+}  // namespace
+
+int runWindowed(const RunOptions& options) {
+    rl::Window window;
+    if (options.log) {
+        std::string error;
+        if (!rl::Log::openFile(*options.log, options.logLevel, &error)) {
+            std::fprintf(stderr, "ridgeline: %s\n", error.c_str());
+            return 1;
+        }
+    }
+    rl::Log::setConsoleLevel(std::max(options.logLevel, rl::LogLevel::Warn));
+    rl::Random::seed(options.seed);
+
+    rl::EngineOptions engineOptions;
+    engineOptions.preferencesFile = options.prefs ? *options.prefs : rl::Preferences::defaultPath();
+    engineOptions.deterministicLoads = false;  // a loader thread: the window keeps drawing
+    rl::Engine engine(engineOptions);
+
+    std::string why;
+    if (auto device = rl::makeOpenALBackend(&why)) engine.system<rl::AudioSystem>().setBackend(std::move(device));
+    else rl::Log::warn("no sound: {}", why);
+
+    rl::Renderer renderer(window);
+    rl::WindowGui gui(window, engine.input(), {.mouseAsTouch = options.touch, .debugOverlay = options.debugOverlay});
+    loadFirstScene(engine, options);
+
+    const std::int64_t frameLimit =
+        options.frames ? *options.frames : options.seconds ? static_cast<std::int64_t>(std::ceil(*options.seconds * 60)) : -1;
+    double last = glfwGetTime();
+    bool wasFocused = true;
+    std::int64_t frame = 0;
+    while (!window.shouldClose() && !engine.quitRequested() && (frameLimit < 0 || frame < frameLimit)) {
+        window.pollEvents();
+        const double now = glfwGetTime();
+        const float dt = static_cast<float>(std::clamp(now - last, 0.0, kLongestFrame));
+        last = now;
+        rl::Screen::width = std::max(window.width(), 1);
+        rl::Screen::height = std::max(window.height(), 1);
+
+        // Away from the window the game holds still and says nothing.
+        const bool focused = window.focused() || options.screenshot.has_value();
+        if (!focused) {
+            if (wasFocused) engine.system<rl::AudioSystem>().backend().setListener({}, {1, 0, 0, 0}, 0, true);
+            wasFocused = false;
+            glfwWaitEventsTimeout(0.1);
+            last = glfwGetTime();
+            continue;
+        }
+        wasFocused = true;
+
+        gui.feedInput(dt);
+        engine.step(dt);
+        renderer.draw(engine.scene());
+        gui.draw(engine.scene(), renderer.stats(), dt);
+        ++frame;
+        const bool lastFrame = frameLimit >= 0 && frame >= frameLimit;
+        if (options.screenshot && (lastFrame || frameLimit < 0)) {
+            int w = 0, h = 0;
+            const auto pixels = renderer.readPixels(w, h);
+            std::string error;
+            if (!rl::writePng(*options.screenshot, pixels, w, h, &error)) {
+                std::fprintf(stderr, "ridgeline: %s\n", error.c_str());
+                return 1;
+            }
+            break;
+        }
+        window.swapBuffers();
+    }
+    // Quitting keeps what the player changed.
+    engine.preferences().save();
+    if (options.report) {
+        std::ofstream out(*options.report, std::ios::trunc);
+        out << makeReport(engine, frame).dump(2) << '\n';
+    }
+    rl::Log::closeFile();
+    return 0;
+}

@@ -1,0 +1,440 @@
+// Both GUIs, the touch controls and the debug overlay drawn through Dear ImGui draw lists, and
+// the window's input sources. The layout and the bindings themselves live in
+// engine/window_layout.* (no window needed to check them); this file reads the devices and
+// draws.
+//
+// Controls (the README's table):
+//
+//   | Action                      | Keyboard and mouse   | Gamepad               | Touch (--touch)         |
+//   |-----------------------------|----------------------|-----------------------|-------------------------|
+//   | move                        | W A S D / arrows     | left stick            | stick, left half        |
+//   | look                        | mouse (cursor locked)| right stick           | drag in the right half  |
+//   | fire ("Fire1")              | left mouse           | right trigger         | fire (drag it to aim)   |
+//   | aim ("Aim")                 | right mouse          | left trigger          | aim                     |
+//   | run ("Fire2")               | Shift                | left stick press      | stick pushed to the rim |
+//   | crouch ("Crouch")           | Ctrl                 | B / circle            | crouch                  |
+//   | jump ("Jump")               | Space                | A / cross             | jump                    |
+//   | reload ("Reload")           | R                    | X / square            | reload                  |
+//   | silencer ("Special")        | F                    | right stick press     | -                       |
+//   | grenade ("ThrowGrenade")    | G                    | Y / triangle          | grenade                 |
+//   | knife ("Melee")             | V                    | left bumper           | knife                   |
+//   | next weapon                 | Q / mouse wheel      | right bumper          | switch                  |
+//   | key C (final-battle weapon) | C                    | d-pad up              | the level's own button  |
+//   | pause (key P)               | P                    | Start                 | the level's own button  |
+//   | free / lock cursor (Escape) | Escape               | Back                  | -                       |
+//
+// With --touch the mouse is one finger on the on-screen controls (its buttons and wheel do
+// nothing else) and the cursor stays free.
+#include "engine/window/window_gui.h"
+
+#include <GLFW/glfw3.h>
+#include <backends/imgui_impl_glfw.h>
+#include <backends/imgui_impl_opengl3.h>
+#include <imgui.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "engine/engine.h"
+#include "engine/gui.h"
+#include "engine/immediate_gui.h"
+#include "engine/input.h"
+#include "engine/log.h"
+#include "engine/object.h"
+#include "engine/render_stats.h"
+#include "engine/scene.h"
+#include "engine/window/window.h"
+#include "engine/window_layout.h"
+
+namespace rl {
+
+namespace {
+
+constexpr std::array<std::pair<DeviceKey, int>, kDeviceKeyCount> kGlfwKeys{{
+    {DeviceKey::W, GLFW_KEY_W},
+    {DeviceKey::A, GLFW_KEY_A},
+    {DeviceKey::S, GLFW_KEY_S},
+    {DeviceKey::D, GLFW_KEY_D},
+    {DeviceKey::Up, GLFW_KEY_UP},
+    {DeviceKey::Down, GLFW_KEY_DOWN},
+    {DeviceKey::Left, GLFW_KEY_LEFT},
+    {DeviceKey::Right, GLFW_KEY_RIGHT},
+    {DeviceKey::LeftShift, GLFW_KEY_LEFT_SHIFT},
+    {DeviceKey::RightShift, GLFW_KEY_RIGHT_SHIFT},
+    {DeviceKey::LeftCtrl, GLFW_KEY_LEFT_CONTROL},
+    {DeviceKey::RightCtrl, GLFW_KEY_RIGHT_CONTROL},
+    {DeviceKey::Space, GLFW_KEY_SPACE},
+    {DeviceKey::R, GLFW_KEY_R},
+    {DeviceKey::F, GLFW_KEY_F},
+    {DeviceKey::G, GLFW_KEY_G},
+    {DeviceKey::V, GLFW_KEY_V},
+    {DeviceKey::Q, GLFW_KEY_Q},
+    {DeviceKey::C, GLFW_KEY_C},
+    {DeviceKey::P, GLFW_KEY_P},
+    {DeviceKey::Escape, GLFW_KEY_ESCAPE},
+    // Mouse buttons are read apart (below); these entries keep the table complete.
+    {DeviceKey::MouseLeft, -1},
+    {DeviceKey::MouseRight, -1},
+}};
+
+// Our gamepad buttons are in the order of GLFW's standard layout.
+static_assert(GamepadState::South == GLFW_GAMEPAD_BUTTON_A && GamepadState::Start == GLFW_GAMEPAD_BUTTON_START &&
+              GamepadState::DpadLeft == GLFW_GAMEPAD_BUTTON_DPAD_LEFT && GamepadState::ButtonCount == GLFW_GAMEPAD_BUTTON_LAST + 1);
+
+ImU32 toColour(Vec4 c) {
+    const Vec4 k = glm::clamp(c, Vec4(0.0f), Vec4(1.0f));
+    return ImGui::ColorConvertFloat4ToU32(ImVec4(k.r, k.g, k.b, k.a));
+}
+
+bool isCrosshair(std::string_view name) { return name.find("crosshair") != std::string_view::npos; }
+
+// What GLFW reports only through callbacks: the mouse wheel, and focus coming and going (the
+// cursor may be anywhere when the player comes back, which is no movement of theirs).
+struct WindowEvents {
+    float wheel = 0;
+    bool focusChanged = false;
+};
+std::unordered_map<GLFWwindow*, WindowEvents>& windowEvents() {
+    static std::unordered_map<GLFWwindow*, WindowEvents> events;
+    return events;
+}
+void onScroll(GLFWwindow* window, double, double y) { windowEvents()[window].wheel += static_cast<float>(y); }
+void onFocus(GLFWwindow* window, int) { windowEvents()[window].focusChanged = true; }
+
+// Sends the weapon switch inside the engine's frame, where the game's steps belong (a fault
+// in them is then caught and logged like any other step's).
+class WeaponSwitcher : public EngineSystem {
+public:
+    int pending = 0;
+    void beforeFrameSteps() override {
+        if (pending == 0) return;
+        pending = 0;
+        if (SceneObject* player = Engine::current().scene().findWithTag("Player"))
+            player->sendMessage("SwitchWeapon", {}, Receiver::Optional);
+    }
+};
+
+}  // namespace
+
+struct WindowGui::Impl {
+    Window& window;
+    Input& input;
+    WindowGuiOptions options;
+    ImGuiContext* context = nullptr;
+    ImFont* font = nullptr;
+
+    InputWriter writer;
+    TouchControls touch;
+    MouseTouch mouseTouch;
+    TouchLayout touchLayout;
+    float pixelsPerMillimetre = 96.0f / 25.4f;  // drawable pixels
+
+    int cursorMode = GLFW_CURSOR_NORMAL;
+    bool haveCursor = false;
+    double cursorX = 0, cursorY = 0;
+
+    Engine* engine = nullptr;  // the one the weapon switcher joined
+    WeaponSwitcher switcher;
+
+    float smoothedFrame = 0;
+
+    Impl(Window& w, Input& i, const WindowGuiOptions& o) : window(w), input(i), options(o) {}
+
+    // Drawable pixels per window unit (2 on a high-density display).
+    Vec2 contentScale() const {
+        const float ww = static_cast<float>(std::max(window.windowWidth(), 1));
+        const float wh = static_cast<float>(std::max(window.windowHeight(), 1));
+        return {static_cast<float>(window.width()) / ww, static_cast<float>(window.height()) / wh};
+    }
+    ImVec2 toGui(Vec2 pixels) const {
+        const Vec2 s = contentScale();
+        return {pixels.x / s.x, pixels.y / s.y};
+    }
+
+    void applyCursor();
+    void joinEngine();
+    void loadFont();
+    void drawCanvases(Scene& scene, ImDrawList& list);
+    void drawImmediate(ImDrawList& list);
+    void drawTouchControls(ImDrawList& list);
+    void drawOverlay(const RenderStats& stats, float frameSeconds);
+    void drawCrosshair(ImDrawList& list, Vec4 rect, ImU32 colour);
+};
+
+WindowGui::WindowGui(Window& window, Input& input, const WindowGuiOptions& options)
+    : impl_(std::make_unique<Impl>(window, input, options)) {
+    IMGUI_CHECKVERSION();
+    impl_->context = ImGui::CreateContext();
+    ImGuiIO& io = ImGui::GetIO();
+    io.IniFilename = nullptr;
+    io.LogFilename = nullptr;
+    // The game decides the cursor (locked for looking, free in menus).
+    io.ConfigFlags |= ImGuiConfigFlags_NoMouseCursorChange;
+    ImGui::StyleColorsDark();
+    // Ours first: Dear ImGui's back end keeps it and passes the wheel on.
+    glfwSetScrollCallback(window.handle(), onScroll);
+    glfwSetWindowFocusCallback(window.handle(), onFocus);
+    ImGui_ImplGlfw_InitForOpenGL(window.handle(), true);
+    ImGui_ImplOpenGL3_Init("#version 330 core");
+    impl_->loadFont();
+}
+
+WindowGui::~WindowGui() {
+    if (impl_->engine && Engine::exists() && &Engine::current() == impl_->engine) impl_->engine->removeSystem(impl_->switcher);
+    ImGui_ImplOpenGL3_Shutdown();
+    ImGui_ImplGlfw_Shutdown();
+    glfwSetScrollCallback(impl_->window.handle(), nullptr);
+    glfwSetWindowFocusCallback(impl_->window.handle(), nullptr);
+    windowEvents().erase(impl_->window.handle());
+    ImGui::DestroyContext(impl_->context);
+}
+
+void WindowGui::Impl::loadFont() {
+    ImGuiIO& io = ImGui::GetIO();
+    // A clean system font when there is one; Dear ImGui's own otherwise. Texts are drawn at
+    // their own sizes from this one atlas, so it is made large.
+    constexpr float kAtlasSize = 32;
+    for (const char* path : {"/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf",
+                             "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
+                             "/usr/share/fonts/TTF/DejaVuSans-Bold.ttf", "/System/Library/Fonts/Helvetica.ttc"}) {
+        std::error_code error;
+        if (!std::filesystem::exists(path, error)) continue;
+        font = io.Fonts->AddFontFromFileTTF(path, kAtlasSize);
+        if (font) break;
+    }
+    if (!font) {
+        ImFontConfig config;
+        config.SizePixels = kAtlasSize;
+        font = io.Fonts->AddFontDefault(&config);
+    }
+}
+
+void WindowGui::Impl::joinEngine() {
+    if (!Engine::exists()) return;
+    Engine& current = Engine::current();
+    if (&current == engine) return;
+    current.addSystem(switcher);
+    engine = &current;
+}
+
+void WindowGui::Impl::applyCursor() {
+    int wanted = GLFW_CURSOR_NORMAL;
+    // NOTE: GLFW 3.3 cannot confine the cursor to the window; confined leaves it free.
+    if (!options.mouseAsTouch) {
+        if (input.cursorLock == CursorLock::Locked) wanted = GLFW_CURSOR_DISABLED;
+        else if (!input.cursorVisible) wanted = GLFW_CURSOR_HIDDEN;
+    }
+    if (wanted == cursorMode) return;
+    GLFWwindow* w = window.handle();
+    glfwSetInputMode(w, GLFW_CURSOR, wanted);
+    if (glfwRawMouseMotionSupported())
+        glfwSetInputMode(w, GLFW_RAW_MOUSE_MOTION, wanted == GLFW_CURSOR_DISABLED ? GLFW_TRUE : GLFW_FALSE);
+    cursorMode = wanted;
+    // The cursor jumps when its mode changes: that is no movement of the player's.
+    haveCursor = false;
+}
+
+void WindowGui::feedInput(float unscaledSeconds) {
+    Impl& m = *impl_;
+    m.joinEngine();
+    m.applyCursor();
+    GLFWwindow* w = m.window.handle();
+    const Vec2 scale = m.contentScale();
+    const Vec2 screen{static_cast<float>(std::max(m.window.width(), 1)), static_cast<float>(std::max(m.window.height(), 1))};
+    const float windowPpm = m.window.pixelsPerMillimetre();
+    m.pixelsPerMillimetre = windowPpm * scale.x;
+
+    DesktopState desktop;
+    for (const auto& [key, code] : kGlfwKeys)
+        if (code >= 0 && glfwGetKey(w, code) == GLFW_PRESS) desktop.press(key);
+    const bool left = glfwGetMouseButton(w, GLFW_MOUSE_BUTTON_LEFT) == GLFW_PRESS;
+    if (left) desktop.press(DeviceKey::MouseLeft);
+    if (glfwGetMouseButton(w, GLFW_MOUSE_BUTTON_RIGHT) == GLFW_PRESS) desktop.press(DeviceKey::MouseRight);
+    WindowEvents& events = windowEvents()[w];
+    if (std::exchange(events.focusChanged, false)) m.haveCursor = false;
+    double x = 0, y = 0;
+    glfwGetCursorPos(w, &x, &y);
+    if (m.haveCursor) desktop.mouseDelta = {static_cast<float>(x - m.cursorX), static_cast<float>(y - m.cursorY)};
+    m.cursorX = x;
+    m.cursorY = y;
+    m.haveCursor = true;
+    desktop.wheel = std::exchange(events.wheel, 0.0f);
+    desktop.mouseLooks = m.cursorMode == GLFW_CURSOR_DISABLED;
+    desktop.mouseButtons = !m.options.mouseAsTouch;
+
+    InputFrame frame;
+    addDesktop(frame, desktop, windowPpm, unscaledSeconds);
+
+    for (int pad = GLFW_JOYSTICK_1; pad <= GLFW_JOYSTICK_LAST; ++pad) {
+        GLFWgamepadstate state;
+        if (!glfwJoystickIsGamepad(pad) || !glfwGetGamepadState(pad, &state)) continue;
+        GamepadState g;
+        g.leftStick = {state.axes[GLFW_GAMEPAD_AXIS_LEFT_X], state.axes[GLFW_GAMEPAD_AXIS_LEFT_Y]};
+        g.rightStick = {state.axes[GLFW_GAMEPAD_AXIS_RIGHT_X], state.axes[GLFW_GAMEPAD_AXIS_RIGHT_Y]};
+        // GLFW's triggers rest at -1.
+        g.leftTrigger = (state.axes[GLFW_GAMEPAD_AXIS_LEFT_TRIGGER] + 1) * 0.5f;
+        g.rightTrigger = (state.axes[GLFW_GAMEPAD_AXIS_RIGHT_TRIGGER] + 1) * 0.5f;
+        for (int b = 0; b < GamepadState::ButtonCount; ++b) g.buttons[b] = state.buttons[b] == GLFW_PRESS;
+        addGamepad(frame, g);
+        break;  // the first gamepad plays
+    }
+
+    if (m.options.mouseAsTouch) {
+        m.touchLayout = touchLayout(screen, m.pixelsPerMillimetre);
+        std::vector<Touch> touches;
+        const Vec2 at{static_cast<float>(x) * scale.x, static_cast<float>(y) * scale.y};
+        if (const std::optional<Touch> finger = m.mouseTouch.next(left, at)) touches.push_back(*finger);
+        m.touch.update(touches, m.touchLayout);
+        m.touch.addTo(frame, m.touchLayout, m.pixelsPerMillimetre, unscaledSeconds);
+        m.input.setTouches(touchesFromBottomLeft(std::move(touches), screen.y));
+    }
+
+    if (m.writer.write(m.input, frame)) ++m.switcher.pending;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Drawing.
+
+void WindowGui::Impl::drawCrosshair(ImDrawList& list, Vec4 rect, ImU32 colour) {
+    const Vec2 c{rect.x + rect.z * 0.5f, rect.y + rect.w * 0.5f};
+    const float reach = std::min(rect.z, rect.w) * 0.5f;
+    const float gap = reach * 0.3f;
+    const float thick = std::max(1.5f, reach * 0.1f) / contentScale().x;
+    const ImU32 shadow = IM_COL32(0, 0, 0, (colour >> IM_COL32_A_SHIFT & 0xFF) / 2);
+    for (const Vec2 d : {Vec2(1, 0), Vec2(-1, 0), Vec2(0, 1), Vec2(0, -1)}) {
+        list.AddLine(toGui(c + d * gap), toGui(c + d * reach), shadow, thick + 2);
+        list.AddLine(toGui(c + d * gap), toGui(c + d * reach), colour, thick);
+    }
+}
+
+void WindowGui::Impl::drawCanvases(Scene& scene, ImDrawList& list) {
+    const Vec2 screen{static_cast<float>(window.width()), static_cast<float>(window.height())};
+    const float guiScale = contentScale().x;
+    for (const CanvasDraw& d : collectCanvasDraws(scene, referenceLayout(screen))) {
+        const ImU32 colour = toColour(d.colour);
+        const ImVec2 from = toGui({d.rect.x, d.rect.y});
+        const ImVec2 to = toGui({d.rect.x + d.rect.z, d.rect.y + d.rect.w});
+        switch (d.kind) {
+            case CanvasDraw::Kind::Text: {
+                const std::string text(d.text);
+                const float size = d.fontSize / guiScale;
+                // A soft shadow keeps light text readable over a bright sky.
+                const float lift = std::max(1.0f, size / 16);
+                const ImU32 shadow = IM_COL32(0, 0, 0, static_cast<int>(160 * std::clamp(d.colour.a, 0.0f, 1.0f)));
+                list.AddText(font, size, {from.x + lift, from.y + lift}, shadow, text.c_str());
+                list.AddText(font, size, from, colour, text.c_str());
+                break;
+            }
+            case CanvasDraw::Kind::Sprite:
+                // NOTE: the renderer's texture library is not shared with the GUI yet, so a
+                // textured element is its colour over its rectangle (the crosshair a drawn cross).
+                if (isCrosshair(d.text)) {
+                    drawCrosshair(list, d.rect, colour);
+                    break;
+                }
+                [[fallthrough]];
+            case CanvasDraw::Kind::Rect: list.AddRectFilled(from, to, colour); break;
+        }
+    }
+}
+
+void WindowGui::Impl::drawImmediate(ImDrawList& list) {
+    // Flat stand-ins until the textures are shared: a light pane with the texture's name, so
+    // the screen behind stays readable.
+    for (const GuiDraw& d : ImmediateGui::draws()) {
+        if (isCrosshair(d.texture)) {
+            drawCrosshair(list, d.rect, IM_COL32_WHITE);
+            continue;
+        }
+        const ImVec2 from = toGui({d.rect.x, d.rect.y});
+        const ImVec2 to = toGui({d.rect.x + d.rect.z, d.rect.y + d.rect.w});
+        list.AddRectFilled(from, to, IM_COL32(255, 255, 255, 70));
+        list.AddRect(from, to, IM_COL32(255, 255, 255, 140));
+        const float size = std::clamp((to.y - from.y) * 0.4f, 10.0f, 28.0f);
+        const ImVec2 extent = font->CalcTextSizeA(size, to.x - from.x, 0, d.texture.c_str());
+        list.PushClipRect(from, to, true);
+        list.AddText(font, size, {(from.x + to.x - extent.x) * 0.5f, (from.y + to.y - extent.y) * 0.5f},
+                     IM_COL32(255, 255, 255, 200), d.texture.c_str());
+        list.PopClipRect();
+    }
+}
+
+void WindowGui::Impl::drawTouchControls(ImDrawList& list) {
+    const TouchLayout& layout = touchLayout;
+    const float guiScale = contentScale().x;
+    const TouchControls::Stick& stick = touch.stick();
+    const float ring = layout.stick.radius / guiScale;
+    list.AddCircleFilled(toGui(stick.base), ring, IM_COL32(255, 255, 255, stick.held ? 50 : 30), 48);
+    list.AddCircle(toGui(stick.base), ring, IM_COL32(255, 255, 255, 120), 48, 2);
+    Vec2 knob = stick.knob - stick.base;
+    if (glm::length(knob) > layout.stickReach) knob *= layout.stickReach / glm::length(knob);
+    const bool running = stick.held && glm::length(touch.move(layout)) >= kRunPush;
+    list.AddCircleFilled(toGui(stick.base + knob), ring * 0.45f,
+                         running ? IM_COL32(255, 210, 120, 170) : IM_COL32(255, 255, 255, stick.held ? 150 : 90), 32);
+
+    for (const TouchButton& b : layout.buttons) {
+        const bool held = touch.buttonHeld(b.action);
+        const ImVec2 c = toGui(b.area.centre);
+        const float r = b.area.radius / guiScale;
+        list.AddCircleFilled(c, r, held ? IM_COL32(255, 255, 255, 110) : IM_COL32(20, 20, 20, 90), 40);
+        list.AddCircle(c, r, IM_COL32(255, 255, 255, held ? 230 : 150), 40, 2);
+        const std::string label(actionLabel(b.action));
+        float size = std::clamp(r * 0.55f, 9.0f, 24.0f);
+        ImVec2 extent = font->CalcTextSizeA(size, 1e6f, 0, label.c_str());
+        // Long labels shrink to stay inside their circle.
+        if (extent.x > 1.6f * r) {
+            size *= 1.6f * r / extent.x;
+            extent = font->CalcTextSizeA(size, 1e6f, 0, label.c_str());
+        }
+        list.AddText(font, size, {c.x - extent.x * 0.5f, c.y - extent.y * 0.5f}, IM_COL32(255, 255, 255, 230),
+                     label.c_str());
+    }
+}
+
+void WindowGui::Impl::drawOverlay(const RenderStats& stats, float frameSeconds) {
+    smoothedFrame = smoothedFrame > 0 ? smoothedFrame + (frameSeconds - smoothedFrame) * 0.1f : frameSeconds;
+    // Top right: the heads-up display keeps the other corners.
+    const ImGuiIO& io = ImGui::GetIO();
+    ImGui::SetNextWindowPos({io.DisplaySize.x - 8, 8}, ImGuiCond_Always, {1, 0});
+    ImGui::SetNextWindowBgAlpha(0.55f);
+    constexpr ImGuiWindowFlags kFlags = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_AlwaysAutoResize |
+                                        ImGuiWindowFlags_NoInputs | ImGuiWindowFlags_NoSavedSettings |
+                                        ImGuiWindowFlags_NoFocusOnAppearing | ImGuiWindowFlags_NoNav;
+    if (ImGui::Begin("##frame", nullptr, kFlags)) {
+        ImGui::SetWindowFontScale(0.5f);
+        ImGui::Text("draw calls  %d", stats.drawCalls);
+        ImGui::Text("triangles   %d", stats.triangles);
+        const float ms = smoothedFrame * 1000;
+        ImGui::Text("frame       %.2f ms (%.0f fps)", ms, ms > 0 ? 1000 / ms : 0.0f);
+    }
+    ImGui::End();
+}
+
+void WindowGui::draw(Scene& scene, const RenderStats& stats, float frameSeconds) {
+    Impl& m = *impl_;
+    ImGui_ImplOpenGL3_NewFrame();
+    ImGui_ImplGlfw_NewFrame();
+    ImGui::NewFrame();
+    ImDrawList& list = *ImGui::GetBackgroundDrawList();
+    m.drawCanvases(scene, list);
+    // The immediate-mode draws go over the retained interface.
+    m.drawImmediate(list);
+    if (m.options.mouseAsTouch) {
+        if (m.touchLayout.buttons.empty())
+            m.touchLayout = touchLayout({static_cast<float>(m.window.width()), static_cast<float>(m.window.height())},
+                                        m.pixelsPerMillimetre);
+        m.drawTouchControls(list);
+    }
+    if (m.options.debugOverlay) m.drawOverlay(stats, frameSeconds);
+    ImGui::Render();
+    ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+}
+
+}  // namespace rl
