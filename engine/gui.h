@@ -4,8 +4,11 @@
 // reference-layout coordinates that the renderer scales to the screen.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "engine/component.h"
+#include "engine/engine.h"
+#include "engine/ref.h"
 #include "engine/math.h"
 
 namespace rl {
@@ -58,6 +61,57 @@ public:
     std::string sprite;  // asset name
     float fillAmount = 1;  // 0..1; kept as set, clamped when drawn
     float drawnFillAmount() const { return clamp01(fillAmount); }
+};
+
+// A press target: a touch (or the mouse) that goes down and comes up over it clicks it, which
+// runs `operation` by name on `target` (with `argument` as a string when it is not empty).
+// Pressed anywhere else, or released off it, nothing happens.
+class Button : public Graphic {
+public:
+    ObjectRef target;
+    std::string operation;
+    std::string argument;
+    bool interactable = true;
+
+    void click();
+    int clicks() const { return clicks_; }
+
+private:
+    int clicks_ = 0;
+};
+
+// A value between `minValue` and `maxValue`, set by dragging along the slider; every change
+// runs `operation` by name on `target` with the new value.
+class Slider : public Graphic {
+public:
+    float minValue = 0;
+    float maxValue = 1;
+    float value = 0;
+    ObjectRef target;
+    std::string operation;
+    bool interactable = true;
+
+    // Clamped into the range; a change is told to the target.
+    void setValue(float v);
+    float normalizedValue() const;
+};
+
+// Presses and drags on the retained interface, from the input layer's touches: the topmost
+// button or slider under a touch takes it. Runs before the frame steps, so a click's operation
+// sees the same frame as everything else. GL-free: scripted touches work headless.
+class GuiEvents : public EngineSystem {
+public:
+    explicit GuiEvents(Engine& engine) : engine_(engine) {}
+    void beforeFrameSteps() override;
+
+private:
+    struct Press {
+        int touch;
+        Ref<Button> button;
+        Ref<Slider> slider;
+    };
+    Engine& engine_;
+    std::vector<Press> presses_;
 };
 
 }  // namespace rl

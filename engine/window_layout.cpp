@@ -47,6 +47,17 @@ void addElement(const Graphic& g, const ReferenceLayout& layout, std::vector<Can
     } else if (const auto* raw = dynamic_cast<const RawImage*>(&g)) {
         d.kind = raw->texture.empty() ? CanvasDraw::Kind::Rect : CanvasDraw::Kind::Sprite;
         d.text = raw->texture;
+    } else if (dynamic_cast<const Button*>(&g)) {
+        d.kind = CanvasDraw::Kind::Rect;  // its label is a Text on a child
+    } else if (const auto* slider = dynamic_cast<const Slider*>(&g)) {
+        // The track dimmed, then the part up to the value in full colour.
+        CanvasDraw track = d;
+        track.colour = Vec4(Vec3(d.colour) * 0.4f, d.colour.a);
+        track.rect = {at.x, at.y, size.x, size.y};
+        out.push_back(track);
+        size.x *= slider->normalizedValue();
+        if (!(size.x > 0)) return;
+        d.kind = CanvasDraw::Kind::Rect;
     } else {
         return;
     }

@@ -294,6 +294,13 @@ void WindowGui::feedInput(float unscaledSeconds) {
         m.touch.update(touches, m.touchLayout);
         m.touch.addTo(frame, m.touchLayout, m.pixelsPerMillimetre, unscaledSeconds);
         m.input.setTouches(touchesFromBottomLeft(std::move(touches), screen.y));
+    } else if (!desktop.mouseLooks) {
+        // A free cursor points at the interface: the left button presses its buttons and
+        // sliders as a touch would.
+        std::vector<Touch> touches;
+        const Vec2 at{static_cast<float>(x) * scale.x, static_cast<float>(y) * scale.y};
+        if (const std::optional<Touch> finger = m.mouseTouch.next(left, at)) touches.push_back(*finger);
+        m.input.setTouches(touchesFromBottomLeft(std::move(touches), screen.y));
     }
 
     if (m.writer.write(m.input, frame)) ++m.switcher.pending;
