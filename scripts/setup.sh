@@ -9,7 +9,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libbullet-dev librecast-dev
   libglfw3-dev libgl-dev libgl1-mesa-dri libimgui-dev libopenal-dev libmeshoptimizer-dev
-  xvfb xauth
+  xvfb xauth xdotool
 )
 
 missing=()
