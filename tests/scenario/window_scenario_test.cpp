@@ -46,8 +46,10 @@ TEST_F(WindowScenario, HoldingWWalksThePlayerForward) {
                                " &\n"
                                "pid=$!\n"
                                "xdotool search --sync --name Ridgeline windowactivate --sync >/dev/null 2>&1\n"
-                               "sleep 0.5\nxdotool keydown w\nsleep 1.5\nxdotool keyup w\n"
-                               "wait $pid\n";
+                               // Held until the game has run its frames, however slowly they come.
+                               "xdotool keydown w\n"
+                               "wait $pid\n"
+                               "xdotool keyup w\n";
     ASSERT_EQ(underX(script), 0) << read(path("x.log"));
     const nlohmann::json report = readJson(path("report.json"));
     EXPECT_GT(report["player"]["position"][2].get<double>(), 1.0) << report["player"].dump();
