@@ -59,7 +59,8 @@ int main(int argc, char** argv) {
         options.drawColliders = options.drawColliders || colliders;
         rl::Renderer renderer(window, options);
         rl::Engine engine(rl::EngineOptions{.contentDir = RIDGELINE_CONTENT_DIR});
-        engine.loadScene(sceneName);
+        if (sceneName.size() > 5 && sceneName.ends_with(".json")) engine.loadSceneFile(sceneName);
+        else engine.loadScene(sceneName);
         for (int i = 0; i < frames; ++i) {
             window.pollEvents();
             engine.step(1.0f / 60);
