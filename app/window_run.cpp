@@ -6,10 +6,12 @@
 #include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <optional>
 
 #include "app/report.h"
 #include "engine/audio.h"
 #include "engine/engine.h"
+#include "engine/input_script.h"
 #include "engine/log.h"
 #include "engine/openal/openal_backend.h"
 #include "engine/random.h"
@@ -50,6 +52,14 @@ int runWindowed(const RunOptions& options) {
     std::string why;
     if (auto device = rl::makeOpenALBackend(&why)) engine.system<rl::AudioSystem>().setBackend(std::move(device));
     else rl::Log::warn("no sound: {}", why);
+
+    // A script plays alongside the player's own input (demos, screenshots of a moment).
+    std::optional<rl::InputScript> script;
+    if (options.input) script = rl::InputScript::fromFile(*options.input);
+    if (script) {
+        script->attach(engine);
+        engine.addSystem(*script);
+    }
 
     rl::Renderer renderer(window);
     rl::WindowGui gui(window, engine.input(), {.mouseAsTouch = options.touch, .debugOverlay = options.debugOverlay});
