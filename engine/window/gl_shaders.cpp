@@ -55,6 +55,9 @@ uniform vec3 uGroundAmbient;
 uniform vec3 uFogColour;
 uniform float uFogDensity;
 uniform int uPointCount;
+uniform sampler2D uShadowMap;
+uniform mat4 uShadowMatrix;  // world to the sun's clip space
+uniform int uShadows;
 uniform vec3 uPointPosition[4];
 uniform vec3 uPointColour[4];
 uniform float uPointRange[4];
@@ -78,6 +81,22 @@ vec4 albedo() {
     return vec4(near.rgb * mix(1.0, variation, 0.7), near.a);
 }
 
+// How much of the sun reaches this point: 1 in the open, down to 0 in the shadow of what
+// stands between it and the sun (a 3 × 3 filter softens the edge).
+float sunlight(vec3 n) {
+    if (uShadows == 0) return 1.0;
+    vec4 s = uShadowMatrix * vec4(vWorld, 1.0);
+    vec3 c = s.xyz / s.w * 0.5 + 0.5;
+    if (c.x <= 0.0 || c.x >= 1.0 || c.y <= 0.0 || c.y >= 1.0 || c.z >= 1.0) return 1.0;
+    float bias = 0.0015 + 0.003 * (1.0 - max(dot(n, -uSunDirection), 0.0));
+    vec2 texel = 1.0 / vec2(textureSize(uShadowMap, 0));
+    float lit = 0.0;
+    for (int x = -1; x <= 1; ++x)
+        for (int y = -1; y <= 1; ++y)
+            lit += c.z - bias <= texture(uShadowMap, c.xy + vec2(x, y) * texel).r ? 1.0 : 0.0;
+    return lit / 9.0;
+}
+
 void main() {
     vec4 base = albedo() * vColour;
     float alpha = base.a * uOpacity;
@@ -92,11 +111,12 @@ void main() {
         // Hemisphere ambient: faces turned down get the ground's bounce, which also darkens
         // undersides the way occlusion would.
         vec3 light = mix(uGroundAmbient, uSkyAmbient, 0.5 + 0.5 * n.y);
-        light += uSunColour * max(dot(n, l), 0.0);
+        float sun = sunlight(n);
+        light += uSunColour * max(dot(n, l), 0.0) * sun;
         vec3 highlight = vec3(0.0);
         if (uShininess > 0.0) {
             vec3 h = normalize(l + v);
-            highlight = uSunColour * 0.35 * pow(max(dot(n, h), 0.0), uShininess) * step(0.0, dot(n, l));
+            highlight = uSunColour * 0.35 * pow(max(dot(n, h), 0.0), uShininess) * step(0.0, dot(n, l)) * sun;
         }
         for (int i = 0; i < uPointCount; ++i) {
             vec3 toLight = uPointPosition[i] - vWorld;
@@ -111,6 +131,18 @@ void main() {
     else colour = mix(colour, uFogColour, fog);
     fragColour = vec4(colour, alpha);
 }
+)";
+
+// The sun's depth map: the same instanced vertices, depth only.
+const char* const kShadowVertex = R"(#version 330 core
+layout(location = 0) in vec3 aPosition;
+layout(location = 3) in mat4 aModel;
+uniform mat4 uViewProjection;
+void main() { gl_Position = uViewProjection * aModel * vec4(aPosition, 1.0); }
+)";
+
+const char* const kShadowFragment = R"(#version 330 core
+void main() {}
 )";
 
 const char* const kSkyVertex = R"(#version 330 core

@@ -14,6 +14,8 @@ enum Attribute : GLuint { kPosition = 0, kNormal = 1, kUv = 2, kModel = 3 /* 3..
 
 extern const char* const kLitVertex;
 extern const char* const kLitFragment;
+extern const char* const kShadowVertex;
+extern const char* const kShadowFragment;
 extern const char* const kSkyVertex;
 extern const char* const kSkyFragment;
 

@@ -59,6 +59,13 @@ struct Renderer::Impl {
     Uniforms u{};
     GLint skyInverse = -1, skyZenith = -1, skyHorizon = -1, skyBelow = -1, skySunDirection = -1, skySunColour = -1;
     std::map<const MeshData*, GpuMesh> meshes;
+    // The sun's shadow map, over a square around where the view camera looks.
+    static constexpr int kShadowSize = 2048;
+    static constexpr float kShadowReach = 45;  // half the square's side, in metres
+    GLuint shadowProgram = 0, shadowFbo = 0, shadowDepth = 0;
+    GLint shadowViewProjection = -1, uShadowMap = -1, uShadowMatrix = -1, uShadows = -1;
+    Mat4 shadowMatrix{1.0f};
+    bool shadowsDrawn = false;
     std::uint64_t lastScene = 0;
     std::map<const MaterialInfo*, GLuint> textures;
     std::vector<DrawInstance> scratch;
@@ -79,6 +86,30 @@ struct Renderer::Impl {
         skySunColour = glGetUniformLocation(sky, "uSunColour");
         glGenVertexArrays(1, &skyVao);
         glGenBuffers(1, &instanceBuffer);
+        shadowProgram = gl::buildProgram(gl::kShadowVertex, gl::kShadowFragment, "shadow");
+        shadowViewProjection = glGetUniformLocation(shadowProgram, "uViewProjection");
+        uShadowMap = glGetUniformLocation(lit, "uShadowMap");
+        uShadowMatrix = glGetUniformLocation(lit, "uShadowMatrix");
+        uShadows = glGetUniformLocation(lit, "uShadows");
+        glGenTextures(1, &shadowDepth);
+        glBindTexture(GL_TEXTURE_2D, shadowDepth);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, kShadowSize, kShadowSize, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        glGenFramebuffers(1, &shadowFbo);
+        glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowDepth, 0);
+        const GLenum none = GL_NONE;
+        glDrawBuffers(1, &none);
+        glReadBuffer(GL_NONE);
+        if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+            Log::warn("renderer: no shadow map on this driver");
+            glDeleteFramebuffers(1, &shadowFbo);
+            shadowFbo = 0;
+        }
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
         for (const std::string& name : primitiveMeshNames()) {
             upload(*findPrimitiveMesh(name));
             meshes.at(findPrimitiveMesh(name)).primitive = true;
@@ -93,6 +124,9 @@ struct Renderer::Impl {
             glDeleteBuffers(1, &gpu.indices);
         }
         for (auto& [material, texture] : textures) glDeleteTextures(1, &texture);
+        if (shadowFbo) glDeleteFramebuffers(1, &shadowFbo);
+        glDeleteTextures(1, &shadowDepth);
+        glDeleteProgram(shadowProgram);
         glDeleteBuffers(1, &instanceBuffer);
         glDeleteVertexArrays(1, &skyVao);
         glDeleteProgram(lit);
@@ -194,6 +228,12 @@ struct Renderer::Impl {
             colours[i] = pass.pointLights[i].colour;
             ranges[i] = pass.pointLights[i].range;
         }
+        glUniform1i(uShadows, shadowsDrawn && !pass.overlay ? 1 : 0);
+        glUniformMatrix4fv(uShadowMatrix, 1, GL_FALSE, &shadowMatrix[0][0]);
+        glUniform1i(uShadowMap, 1);
+        glActiveTexture(GL_TEXTURE1);
+        glBindTexture(GL_TEXTURE_2D, shadowDepth);
+        glActiveTexture(GL_TEXTURE0);
         glUniform1i(u.pointCount, count);
         glUniform3fv(u.pointPosition, kMaxPointLights, &positions[0][0]);
         glUniform3fv(u.pointColour, kMaxPointLights, &colours[0][0]);
@@ -239,6 +279,44 @@ struct Renderer::Impl {
         glDeleteBuffers(1, &gpu.indices);
     }
 
+    // Depth from the sun of what the view camera draws opaque; not counted in the frame's
+    // draw calls (those are the colour passes, as the headless count has them).
+    void drawShadows(const CameraPass& pass, const Sun& sun) {
+        shadowsDrawn = false;
+        if (!shadowFbo) return;
+        const Mat4 toWorld = glm::inverse(pass.view);
+        const Vec3 forward = normalizeSafe(Vec3(toWorld[2]));
+        const Vec3 centre = pass.eye + Vec3(forward.x, 0, forward.z) * (kShadowReach * 0.6f);
+        const Vec3 d = normalizeSafe(sun.direction);
+        const Vec3 up = std::fabs(d.y) > 0.99f ? kForward : kUp;
+        const Mat4 view = glm::lookAtLH(centre - d * 150.0f, centre, up);
+        const Mat4 projection = glm::orthoLH_NO(-kShadowReach, kShadowReach, -kShadowReach, kShadowReach, 1.0f, 300.0f);
+        shadowMatrix = projection * view;
+        glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
+        glViewport(0, 0, kShadowSize, kShadowSize);
+        glDepthMask(GL_TRUE);
+        glClear(GL_DEPTH_BUFFER_BIT);
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_LEQUAL);
+        glDisable(GL_CULL_FACE);  // thin parts (planes, quads) cast too
+        glEnable(GL_POLYGON_OFFSET_FILL);
+        glPolygonOffset(2, 4);
+        glUseProgram(shadowProgram);
+        glUniformMatrix4fv(shadowViewProjection, 1, GL_FALSE, &shadowMatrix[0][0]);
+        for (const DrawBatch& batch : pass.opaque) {
+            const GpuMesh& mesh = gpuMesh(*batch.mesh);
+            glBindVertexArray(mesh.vao);
+            glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer);
+            glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(batch.instances.size() * sizeof(DrawInstance)),
+                         batch.instances.data(), GL_STREAM_DRAW);
+            glDrawElementsInstanced(GL_TRIANGLES, mesh.indexCount, GL_UNSIGNED_INT, nullptr,
+                                    static_cast<GLsizei>(batch.instances.size()));
+        }
+        glDisable(GL_POLYGON_OFFSET_FILL);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        shadowsDrawn = true;
+    }
+
     void draw(Scene& scene) {
         // Run-time meshes belong to their scene.
         if (scene.serial() != lastScene) {
@@ -259,6 +337,12 @@ struct Renderer::Impl {
         const FramePlan plan =
             planFrame(scene, {.aspect = static_cast<float>(width) / static_cast<float>(height), .drawColliders = options.drawColliders});
 
+        shadowsDrawn = false;
+        for (const CameraPass& pass : plan.passes)
+            if (!pass.overlay) {
+                drawShadows(pass, plan.sun);
+                break;
+            }
         glViewport(0, 0, width, height);
         glDepthMask(GL_TRUE);
         glClearColor(kHorizon.r, kHorizon.g, kHorizon.b, 1);

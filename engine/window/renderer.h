@@ -5,10 +5,13 @@
 // also has.
 //
 // It draws the plan of engine/render_stats.h, which says which camera draws which objects;
-// the draw calls and triangles it counts are the ones countFrame gives headless.
+// the draw calls and triangles it counts are the ones countFrame gives headless (the sun's
+// shadow pass, depth only, is not among them).
 //
 // Lighting: one sun (the scene's first directional light, else a default), a sky-and-ground
-// hemisphere ambient, and up to four point lights, the nearest to each camera. The sky is a
+// hemisphere ambient, and up to four point lights, the nearest to each camera. The sun casts
+// shadows from a depth map over a 90 m square ahead of the view camera (3 × 3 filtered); the
+// weapon rig neither casts nor receives them. The sky is a
 // gradient dome with a sun disc; fog fades distant things into the sky's horizon colour.
 #include <filesystem>
 #include <memory>
