@@ -61,32 +61,11 @@ void SniperShooter::freePose(const rl::Input& input, float step) {
         inaccuracy = PlayerValues::aimed ? spreadAim : spreadNormal;
         setPose(PlayerValues::aimed ? aimposition : normalposition, 0, true);
     }
-    if (PlayerValues::aimed) {
-        inaccuracy = spreadAim;
-        setPose(aimposition, 0, true);
-        nextField = aimFOV;
-        weaponnextfield = weaponaimFOV;
-    } else {
-        inaccuracy = spreadNormal;
-        setPose(normalposition, step);
-        nextField = normalFOV;
-        weaponnextfield = weaponnormalFOV;
-    }
+    // Then in every frame: the rifle sits exactly at its aim while the flag is set.
+    aimPose(PlayerValues::aimed, step, true);
 }
 
-rl::Sequence SniperShooter::setMelee() {
-    rl::SceneObject& knife = *meleeweapon;
-    if (knife.activeSelf()) co_return;
-    retract = true;
-    knife.setActive(true);
-    knife.broadcastMessage(messages::melee);
-    auto* animation = knife.getComponent<rl::ClipAnimation>();
-    if (!animation) throw rl::MissingReference(fmt::format("\"{}\" has no ClipAnimation", knife.name()));
-    co_await rl::wait(animation->length(kKnifeAttack));
-    retract = false;
-    canaim = true;
-    meleeweapon->setActive(false);
-}
+rl::Sequence SniperShooter::setMelee() { return useRig(meleeweapon, messages::melee, kKnifeAttack, true); }
 
 RL_COMPONENT(SniperShooter,
              RL_FIELDS(normalposition, aimposition, retractPos, aimFOV, normalFOV, weaponnormalFOV, weaponaimFOV, speed,

@@ -169,17 +169,15 @@ void GunShooter::frame() {
 void GunShooter::freePose(const rl::Input& input, float step) {
     canfire = true;
     wantedrotation = rl::kZero3;
-    if (held(input, "Aim") && canaim) {
-        inaccuracy = spreadAim;
-        setPose(aimposition, step);
-        nextField = aimFOV;
-        weaponnextfield = weaponaimFOV;
-    } else {
-        inaccuracy = spreadNormal;
-        setPose(normalposition, step);
-        nextField = normalFOV;
-        weaponnextfield = weaponnormalFOV;
-    }
+    aimPose(held(input, "Aim") && canaim, step, false);
+}
+
+void GunShooter::aimPose(bool aiming, float step, bool aimAtOnce) {
+    inaccuracy = aiming ? spreadAim : spreadNormal;
+    if (aiming) setPose(aimposition, step, aimAtOnce);
+    else setPose(normalposition, step);
+    nextField = aiming ? aimFOV : normalFOV;
+    weaponnextfield = aiming ? weaponaimFOV : weaponnormalFOV;
 }
 
 void GunShooter::setPose(rl::Vec3 target, float maxStep, bool atOnce) {
@@ -267,15 +265,19 @@ rl::Sequence GunShooter::flashthemuzzle() {
     flash->setActive(false);
 }
 
-rl::Sequence GunShooter::setThrowGrenade() {
+rl::Sequence GunShooter::setThrowGrenade() { return useRig(grenadethrower, messages::throwstuff, kThrowAnim, false); }
+
+rl::Sequence GunShooter::useRig(rl::ObjectRef rigRef, rl::Name message, rl::Name clip, bool onlyIfPutAway) {
+    rl::SceneObject& rig = *rigRef;
+    if (onlyIfPutAway && rig.activeSelf()) co_return;
     retract = true;
-    rl::SceneObject& rig = *grenadethrower;
     rig.setActive(true);
-    rig.broadcastMessage(messages::throwstuff);
+    rig.broadcastMessage(message);
     auto* animation = rig.getComponent<rl::ClipAnimation>();
     if (!animation) throw rl::MissingReference(fmt::format("\"{}\" has no ClipAnimation", rig.name()));
-    co_await rl::wait(animation->length(kThrowAnim));
+    // The rig's own clip describes the whole throw or swing.
+    co_await rl::wait(animation->length(clip));
     retract = false;
     canaim = true;
-    grenadethrower->setActive(false);
+    rigRef->setActive(false);
 }

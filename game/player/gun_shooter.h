@@ -109,10 +109,16 @@ protected:
     virtual rl::SceneObject* flashObject() const { return muzzle.get(); }
 
     void reload();
+    // Shows a rig (grenade, knife), tells it `message` and holds the gun back for the length of
+    // the rig's `clip`, then puts the rig away; with `onlyIfPutAway` a rig already out is left.
+    rl::Sequence useRig(rl::ObjectRef rig, rl::Name message, rl::Name clip, bool onlyIfPutAway);
     // The shared steps of a shot after the kick: flash, rays, sound, clip, case, auto reload.
     void shotSound(const rl::AudioClipRef& clip);
     void fireClipAndCount();
     void setPose(rl::Vec3 target, float maxStep, bool atOnce = false);
+    // Spread, position and zoom targets of aiming or of holding the gun normally; the aimed
+    // position is taken at once or moved towards at `step`.
+    void aimPose(bool aiming, float step, bool aimAtOnce);
     bool animationPlaying() const;
     void playClip(const rl::AnimationClipRef& clip);
     float clipLength(const rl::AnimationClipRef& clip) const;  // on this gun's animation; 0 for none

@@ -13,6 +13,7 @@
 
 #include <unistd.h>
 
+#include "support/temp_folder.h"
 #include "engine/clip_animation.h"
 #include "engine/clip_catalogue.h"
 #include "engine/engine.h"
@@ -24,30 +25,6 @@ namespace {
 constexpr float kFrame = 1.0f / 60;
 
 std::filesystem::path animationScenes() { return std::filesystem::path(RIDGELINE_TEST_SCENES) / "animation"; }
-
-// A content folder of its own per test, removed afterwards.
-class TempFolder {
-public:
-    TempFolder() {
-        static std::atomic<int> next{0};
-        dir_ = std::filesystem::temp_directory_path() / fmt::format("ridgeline_clips_{}_{}", ::getpid(), next++);
-        std::filesystem::create_directories(dir_);
-    }
-    ~TempFolder() {
-        std::error_code ec;
-        std::filesystem::remove_all(dir_, ec);
-    }
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
-    const std::filesystem::path& dir() const { return dir_; }
-    void write(const std::string& name, const std::string& text) const {
-        std::filesystem::create_directories((dir_ / name).parent_path());
-        std::ofstream(dir_ / name, std::ios::binary) << text;
-    }
-
-private:
-    std::filesystem::path dir_;
-};
 
 std::string loadError(const std::function<void()>& load) {
     try {

@@ -10,6 +10,7 @@
 
 #include <unistd.h>
 
+#include "support/temp_folder.h"
 #include "engine/assets.h"
 #include "engine/audio.h"
 #include "engine/register.h"
@@ -26,30 +27,6 @@ public:
     AudioClipRef single;
 };
 RL_COMPONENT(ClipBag, RL_FIELDS(clips, single))
-
-// A content folder of its own per test, removed afterwards.
-class TempFolder {
-public:
-    TempFolder() {
-        static std::atomic<int> next{0};
-        dir_ = std::filesystem::temp_directory_path() / fmt::format("ridgeline_media_{}_{}", ::getpid(), next++);
-        std::filesystem::create_directories(dir_);
-    }
-    ~TempFolder() {
-        std::error_code ec;
-        std::filesystem::remove_all(dir_, ec);
-    }
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
-    const std::filesystem::path& dir() const { return dir_; }
-    void write(const std::string& name, const std::string& text) const {
-        std::filesystem::create_directories((dir_ / name).parent_path());
-        std::ofstream(dir_ / name, std::ios::binary) << text;
-    }
-
-private:
-    std::filesystem::path dir_;
-};
 
 std::string loadError(const std::function<void()>& load) {
     try {

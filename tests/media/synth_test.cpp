@@ -13,6 +13,7 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include "support/temp_folder.h"
 #include "engine/assets.h"
 #include "engine/audio.h"
 #include "engine/scene_file.h"
@@ -40,26 +41,6 @@ Measure measure(const std::vector<float>& s) {
     m.rms = s.empty() ? 0 : std::sqrt(sum / static_cast<double>(s.size()));
     return m;
 }
-
-class TempFolder {
-public:
-    TempFolder() {
-        static std::atomic<int> next{0};
-        dir_ = std::filesystem::temp_directory_path() / fmt::format("ridgeline_synth_{}_{}", ::getpid(), next++);
-        std::filesystem::create_directories(dir_);
-    }
-    ~TempFolder() {
-        std::error_code ec;
-        std::filesystem::remove_all(dir_, ec);
-    }
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
-    const std::filesystem::path& dir() const { return dir_; }
-    void write(const std::string& text) const { std::ofstream(dir_ / "sounds.json", std::ios::binary) << text; }
-
-private:
-    std::filesystem::path dir_;
-};
 
 const std::vector<std::string> kLooping{"footstep", "loop", "music"};
 bool loops(const std::string& kind) { return std::find(kLooping.begin(), kLooping.end(), kind) != kLooping.end(); }
@@ -144,7 +125,7 @@ TEST(SoundSynth, TheGameClipsAllHaveSoundOfTheirLength) {
 
 TEST(SoundSynth, TheCatalogueMakesSamplesOnlyForClipsWithARecipe) {
     TempFolder folder;
-    folder.write(R"({"clips": {"plain": {"seconds": 0.5},
+    folder.write("sounds.json", R"({"clips": {"plain": {"seconds": 0.5},
                                "made": {"seconds": 0.5, "frequency": 11025, "recipe": {"kind": "beep", "notes": [440, 660]}}}})");
     const SoundCatalogue& sounds = SoundCatalogue::forFolder(folder.dir());
     EXPECT_TRUE(sounds.find("plain")->samples.empty());
@@ -177,7 +158,7 @@ TEST(SoundSynth, AFaultyRecipeIsRefusedWithFileAndPlace) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.recipe);
         TempFolder folder;
-        folder.write(fmt::format(R"({{"clips": {{"ok": {{"seconds": 1, "recipe": {{"kind": "beep"}}}}, "x": {{"seconds": 1, "recipe": {}}}}}}})",
+        folder.write("sounds.json", fmt::format(R"({{"clips": {{"ok": {{"seconds": 1, "recipe": {{"kind": "beep"}}}}, "x": {{"seconds": 1, "recipe": {}}}}}}})",
                                  c.recipe));
         const std::string file = (folder.dir() / "sounds.json").string();
         std::string what = "(no LoadError)";
