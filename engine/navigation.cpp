@@ -311,11 +311,6 @@ struct PreparedMesh final : ScenePreparation {
     nav::Geometry geometry;
     nav::BuiltMesh built;
 };
-
-bool sameSettings(const NavMeshSettings& a, const NavMeshSettings& b) {
-    return a.agentRadius == b.agentRadius && a.agentHeight == b.agentHeight && a.maxClimb == b.maxClimb &&
-           a.maxSlope == b.maxSlope && a.cellSize == b.cellSize && a.cellHeight == b.cellHeight && a.tileSize == b.tileSize;
-}
 }  // namespace
 
 PrepareJob Navigation::prepareJob() {
@@ -334,7 +329,7 @@ void Navigation::sceneLoaded(Scene& /*scene*/, ScenePreparation* prepared) {
     // The mesh stands for the file; awake steps may have moved, added or switched off
     // colliders since, and the settings may have changed: then the mesh is built again here.
     nav::Geometry live = nav::gatherGeometry(engine_.scene());
-    if (!sameSettings(mesh->settings, settings) || !nav::sameGeometry(live, mesh->geometry)) {
+    if (mesh->settings != settings || !nav::sameGeometry(live, mesh->geometry)) {
         Log::debug("navigation: \"{}\" changed while it was made; building its mesh again", engine_.scene().name());
         return adopt(live, nav::buildMesh(live, settings));
     }

@@ -59,6 +59,8 @@ struct NavMeshSettings {
     float cellSize = 0.3f;  // horizontal voxel size
     float cellHeight = 0.2f;
     float tileSize = 64;  // cells per tile side; large levels build tile by tile
+
+    bool operator==(const NavMeshSettings&) const = default;
 };
 
 class NavMeshAgent : public Component {

@@ -91,9 +91,7 @@ void EffectInstantiate::RandomExplosion() {
     // sounded one stays silent.
     if (now > lastExplosionTime) {
         lastExplosionTime = now + shootDelay;
-        rl::AudioSource* source = getComponent<rl::AudioSource>();
-        if (!source) throw rl::MissingReference(fmt::format("\"{}\" has no AudioSource", object().name()));
-        source->playOneShot(explosionSound, 1);
+        requiredComponent<rl::AudioSource>(object(), "AudioSource").playOneShot(explosionSound, 1);
     }
 }
 

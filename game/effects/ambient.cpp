@@ -7,21 +7,19 @@
 #include "engine/render.h"
 #include "game/core/names.h"
 #include "game/core/random_range.h"
+#include "game/core/required.h"
 
 void MaterialEffect::start() { invoke(operations::ChangeMaterialColor, effectTime); }
 
 void MaterialEffect::ChangeMaterialColor() {
-    rl::MeshRenderer* renderer = getComponent<rl::MeshRenderer>();
-    if (!renderer) throw rl::MissingReference(fmt::format("\"{}\" has no MeshRenderer", object().name()));
-    renderer->color = {0, 0, 0, 1};
+    requiredComponent<rl::MeshRenderer>(object(), "MeshRenderer").color = {0, 0, 0, 1};
 }
 
 void Lightflicker::start() { randomintensity = randomRange(0.0f, 6.0f); }
 
 void Lightflicker::frame() {
     const float noise = rl::clamp01(rl::perlinNoise(randomintensity, rl::gameClock().time()));
-    mylight = getComponent<rl::Light>();
-    if (!mylight) throw rl::MissingReference(fmt::format("\"{}\" has no Light", object().name()));
+    mylight = &requiredComponent<rl::Light>(object(), "Light");
     mylight->intensity = minFlickerIntensity + (maxFlickerIntensity - minFlickerIntensity) * noise;
 }
 

@@ -43,15 +43,9 @@ void StaticFireBehavior::frame() {
     const float dt = rl::gameClock().deltaTime();
     const float now = rl::gameClock().time();
 
-    if (now > effectTime) {
-        const bool wasResting = stopFire;
+    if (bool wasResting = false; soldier::startCycle(*this, now, effectTime, stopFire, kCycle, kRest, wasResting)) {
+        // Held from here, the next frame cannot fire (and hurt) before the rest begins.
         particle->ChangeState(false);
-        effectTime = now + kCycle;
-        invoke(operations::StopEffect, 0);
-        invoke(operations::StartEffect, kRest);
-        // "StopEffect" runs after the frame steps of the next frame; holding fire from here
-        // keeps that frame from firing (and hurting) before the rest begins.
-        stopFire = true;
         soldier::animation(*this).crossFade(rl::Name(soldier::clipOf(standingAnimation, "standingAnimation").name), kFade);
         if (wasResting) restTurn();
         return;

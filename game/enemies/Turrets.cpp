@@ -4,6 +4,8 @@
 #include "engine/errors.h"
 #include "engine/register.h"
 #include "game/core/names.h"
+#include "game/core/required.h"
+#include "game/enemies/soldier_support.h"
 
 namespace {
 constexpr const char* kTarget = "Target";  // the aim point, found by name (not by tag)
@@ -42,12 +44,7 @@ void TankTurret::restTurn() {
 // world heading toward "Target" (no tilt), resting turns toward returnPosition.
 void TankTurret::frame() {
     const float now = rl::gameClock().time();
-    if (now > effectTime) {
-        const bool wasResting = stopFire;
-        effectTime = now + 4;
-        invoke(operations::StopEffect, 0);
-        invoke(operations::StartEffect, 2.5f);
-        stopFire = true;  // "StopEffect" lands after the next frame's steps; rest from here
+    if (bool wasResting = false; soldier::startCycle(*this, now, effectTime, stopFire, 4, 2.5f, wasResting)) {
         if (wasResting) restTurn();
         return;
     }
@@ -70,9 +67,7 @@ void VehicleTurretRotate::start() {
 }
 
 void VehicleTurretRotate::PlayShootSound() {
-    rl::AudioSource* source = getComponent<rl::AudioSource>();
-    if (!source) throw rl::MissingReference(fmt::format("\"{}\" has no AudioSource", object().name()));
-    source->playOneShot(shootSound);
+    requiredComponent<rl::AudioSource>(object(), "AudioSource").playOneShot(shootSound);
 }
 
 void VehicleTurretRotate::restTurn() {
@@ -87,13 +82,8 @@ void VehicleTurretRotate::restTurn() {
 void VehicleTurretRotate::frame() {
     const float now = rl::gameClock().time();
     const float dt = rl::gameClock().deltaTime();
-    if (now > effectTime) {
-        const bool wasResting = stopFire;
+    if (bool wasResting = false; soldier::startCycle(*this, now, effectTime, stopFire, 8, 3, wasResting)) {
         particle->ChangeState(false);
-        effectTime = now + 8;
-        invoke(operations::StopEffect, 0);
-        invoke(operations::StartEffect, 3);
-        stopFire = true;  // "StopEffect" lands after the next frame's steps; rest from here
         if (wasResting) restTurn();
         return;
     }

@@ -8,7 +8,9 @@
 #include "engine/errors.h"
 #include "engine/object.h"
 #include "engine/physics.h"
+#include "game/core/names.h"
 #include "game/core/random_range.h"
+#include "game/core/required.h"
 
 namespace soldier {
 
@@ -21,9 +23,22 @@ inline rl::SceneObject& tagged(rl::Name tag) {
 
 // A component the soldier's own object must carry (looked up on each use).
 template <class T> T& own(const rl::Component& self, const char* what) {
-    T* c = self.object().getComponent<T>();
-    if (!c) throw rl::MissingReference(fmt::format("\"{}\" has no {}", self.object().name(), what));
-    return *c;
+    return requiredComponent<T>(self.object(), what);
+}
+
+// The start of a fire cycle, once `effectTime` has passed: the next cycle comes `period` later,
+// "StopEffect" runs at once and "StartEffect" `restFor` later. A zero-delay "StopEffect" lands
+// only after the next frame's steps, so the caller holds fire (`stopFire`) from this frame on.
+// Returns whether a cycle started; `wasResting` tells whether fire was already held.
+inline bool startCycle(rl::Component& self, float now, float& effectTime, bool& stopFire, float period, float restFor,
+                       bool& wasResting) {
+    if (!(now > effectTime)) return false;
+    wasResting = stopFire;
+    effectTime = now + period;
+    self.invoke(operations::StopEffect, 0);
+    self.invoke(operations::StartEffect, restFor);
+    stopFire = true;
+    return true;
 }
 
 inline rl::ClipAnimation& animation(const rl::Component& self) { return own<rl::ClipAnimation>(self, "ClipAnimation"); }

@@ -6,17 +6,14 @@
 #include "engine/register.h"
 #include "game/core/names.h"
 #include "game/core/preference_keys.h"
+#include "game/core/required.h"
 #include "game/core/tags.h"
 #include "game/level/LockLevel.h"
 #include "kits/advertising/advertising.h"
 
 namespace {
 
-rl::Canvas& canvasOf(rl::SceneObject& o) {
-    rl::Canvas* canvas = o.getComponent<rl::Canvas>();
-    if (!canvas) throw rl::MissingReference(fmt::format("\"{}\" has no Canvas", o.name()));
-    return *canvas;
-}
+rl::Canvas& canvasOf(rl::SceneObject& o) { return requiredComponent<rl::Canvas>(o, "Canvas"); }
 
 rl::Canvas& canvasOf(std::string_view objectName) {
     rl::SceneObject* o = rl::findObject(objectName);

@@ -250,10 +250,9 @@ rl::Sequence GunShooter::ejectshell(float waitTime) {
     const rl::Prefab& casing = required(shell, *this, "shell");
     rl::SceneObject& copy = rl::activeScene().instantiate(casing, shellPos->position(), shellPos->rotation());
     // The case removes itself; the gun only throws it out.
-    auto* body = copy.getComponent<rl::Rigidbody>();
-    if (!body) throw rl::MissingReference(fmt::format("\"{}\" has no Rigidbody", copy.name()));
-    body->addRelativeForce({30, 80, 0});
-    body->addRelativeTorque({500, 20, 800});
+    auto& body = requiredComponent<rl::Rigidbody>(copy, "Rigidbody");
+    body.addRelativeForce({30, 80, 0});
+    body.addRelativeTorque({500, 20, 800});
 }
 
 rl::Sequence GunShooter::flashthemuzzle() {
@@ -273,10 +272,8 @@ rl::Sequence GunShooter::useRig(rl::ObjectRef rigRef, rl::Name message, rl::Name
     retract = true;
     rig.setActive(true);
     rig.broadcastMessage(message);
-    auto* animation = rig.getComponent<rl::ClipAnimation>();
-    if (!animation) throw rl::MissingReference(fmt::format("\"{}\" has no ClipAnimation", rig.name()));
     // The rig's own clip describes the whole throw or swing.
-    co_await rl::wait(animation->length(clip));
+    co_await rl::wait(requiredComponent<rl::ClipAnimation>(rig, "ClipAnimation").length(clip));
     retract = false;
     canaim = true;
     rigRef->setActive(false);

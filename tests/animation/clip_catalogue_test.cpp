@@ -26,15 +26,6 @@ constexpr float kFrame = 1.0f / 60;
 
 std::filesystem::path animationScenes() { return std::filesystem::path(RIDGELINE_TEST_SCENES) / "animation"; }
 
-std::string loadError(const std::function<void()>& load) {
-    try {
-        load();
-    } catch (const LoadError& e) {
-        return e.what();
-    }
-    return "(no LoadError)";
-}
-
 TEST(ClipCatalogue, TheGameContentHoldsTheSoldierAndTurretClips) {
     const ClipCatalogue& clips = ClipCatalogue::forFolder(RIDGELINE_CONTENT_DIR);
     const std::pair<const char*, WrapMode> expected[] = {

@@ -28,15 +28,6 @@ public:
 };
 RL_COMPONENT(ClipBag, RL_FIELDS(clips, single))
 
-std::string loadError(const std::function<void()>& load) {
-    try {
-        load();
-    } catch (const LoadError& e) {
-        return e.what();
-    }
-    return "(no LoadError)";
-}
-
 TEST(SoundCatalogue, TheGameContentHoldsThePlayersClips) {
     const SoundCatalogue& sounds = SoundCatalogue::forFolder(RIDGELINE_CONTENT_DIR);
     const std::pair<const char*, float> clips[] = {

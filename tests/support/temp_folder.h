@@ -1,12 +1,16 @@
 #pragma once
-// A folder of its own for one test (a content folder to load from), removed afterwards.
+// Loading from content written by the test: a folder of its own for one test, removed
+// afterwards, and what a load's fault says.
 #include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 
 #include <fmt/format.h>
 #include <unistd.h>
+
+#include "engine/scene_file.h"
 
 namespace rl::test {
 
@@ -33,5 +37,15 @@ public:
 private:
     std::filesystem::path dir_;
 };
+
+// The LoadError `load` throws, as its line; "(no LoadError)" when it loads.
+inline std::string loadError(const std::function<void()>& load) {
+    try {
+        load();
+    } catch (const LoadError& e) {
+        return e.what();
+    }
+    return "(no LoadError)";
+}
 
 }  // namespace rl::test
