@@ -59,6 +59,7 @@ nlohmann::json makeReport(rl::Engine& engine, std::int64_t framesRun) {
     if (const rl::SceneObject* player = scene.findWithTag(tags::Player)) {
         const auto* body = player->getComponent<playercontroller>();
         r["player"] = {{"position", vec(player->position())},
+                       {"yaw", player->eulerAngles().y},  // degrees, positive to the right
                        {"hitpoints", body ? json(body->hitPoints()) : json(nullptr)},
                        {"crouching", body ? json(body->isCrouching()) : json(nullptr)}};
     } else {

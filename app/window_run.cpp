@@ -16,6 +16,7 @@
 #include "engine/openal/openal_backend.h"
 #include "engine/random.h"
 #include "engine/screen.h"
+#include "engine/sprites.h"
 #include "engine/window/renderer.h"
 #include "engine/window/window.h"
 #include "engine/window/window_gui.h"
@@ -60,6 +61,10 @@ int runWindowed(const RunOptions& options) {
         script->attach(engine);
         engine.addSystem(*script);
     }
+
+    // The interface's pictures are painted now: a faulty sprite catalogue stops the start
+    // with its place rather than leaving blank rectangles.
+    rl::SpriteCatalogue::forFolder(engine.content().dir());
 
     rl::Renderer renderer(window);
     rl::WindowGui gui(window, engine.input(), {.mouseAsTouch = options.touch, .debugOverlay = options.debugOverlay});

@@ -139,6 +139,8 @@ public:
 
     void quit() { quitRequested_ = true; }
     bool quitRequested() const { return quitRequested_; }
+    // True while step() runs a frame (its steps, systems and removals).
+    bool inFrame() const { return inFrame_; }
 
 private:
     using Prepared = std::vector<std::pair<EngineSystem*, std::unique_ptr<ScenePreparation>>>;

@@ -11,6 +11,16 @@ namespace rl {
 
 void Graphic::crossFadeAlpha(float alpha, float duration, bool ignoreTimeScale) {
     alpha = clamp01(alpha);
+    const bool live = Engine::exists();
+    // The running fade would still have taken this frame's time in this element's step.
+    if (fading_ && live && Engine::current().inFrame() && isActiveAndEnabled()) {
+        const GameClock& clock = gameClock();
+        const std::int64_t now = clock.frameCount();
+        if (fadeStartFrame_ != now && fadeSteppedFrame_ != now) {
+            fadeSteppedFrame_ = now;
+            advanceFade(fadeUnscaled_ ? clock.unscaledDeltaTime() : clock.deltaTime());
+        }
+    }
     if (!(duration > 0)) {
         fadeAlpha_ = alpha;
         fading_ = false;
@@ -22,15 +32,20 @@ void Graphic::crossFadeAlpha(float alpha, float duration, bool ignoreTimeScale) 
     fadeElapsed_ = 0;
     fadeUnscaled_ = ignoreTimeScale;
     fading_ = true;
-    fadeStartFrame_ = Engine::exists() ? gameClock().frameCount() : -1;
+    fadeStartFrame_ = live ? gameClock().frameCount() : -1;
 }
 
 void Graphic::frame() {
     if (!fading_) return;
     const GameClock& clock = gameClock();
     // The frame it was asked in has already used its time, whichever step came first.
-    if (clock.frameCount() == fadeStartFrame_) return;
-    fadeElapsed_ += fadeUnscaled_ ? clock.unscaledDeltaTime() : clock.deltaTime();
+    if (clock.frameCount() == fadeStartFrame_ || clock.frameCount() == fadeSteppedFrame_) return;
+    fadeSteppedFrame_ = clock.frameCount();
+    advanceFade(fadeUnscaled_ ? clock.unscaledDeltaTime() : clock.deltaTime());
+}
+
+void Graphic::advanceFade(float seconds) {
+    fadeElapsed_ += seconds;
     if (fadeElapsed_ >= fadeDuration_) {
         fadeAlpha_ = fadeTo_;
         fading_ = false;
@@ -130,7 +145,7 @@ namespace {
 
 RL_COMPONENT(Canvas)
 RL_COMPONENT(Text, RL_FIELDS(color, position, size, text, fontSize))
-RL_COMPONENT(RawImage, RL_FIELDS(color, position, size, texture))
+RL_COMPONENT(RawImage, RL_FIELDS(color, position, size, texture, fullScreen))
 RL_COMPONENT(Image, RL_FIELDS(color, position, size, sprite, fillAmount))
 RL_COMPONENT(Button, RL_FIELDS(color, position, size, target, operation, argument, interactable))
 RL_COMPONENT(Slider, RL_FIELDS(color, position, size, minValue, maxValue, value, target, operation, interactable))

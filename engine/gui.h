@@ -29,7 +29,9 @@ public:
     // of 0 or less sets it at once. A new fade replaces a running one and starts from wherever
     // that one had got to. The fade advances in the frame steps that follow the call (not in
     // the frame step the call was made in, wherever this element stands among them), and only
-    // while the element is live.
+    // while the element is live. A fade replaced during a frame's steps before this element
+    // has stepped is first brought up to that frame, so a fade restarted every frame closes in
+    // on its target whichever step comes first.
     void crossFadeAlpha(float alpha, float duration, bool ignoreTimeScale);
     float fadeAlpha() const { return fadeAlpha_; }
     bool isFading() const { return fading_; }
@@ -37,11 +39,14 @@ public:
     float drawnAlpha() const { return color.a * fadeAlpha_; }
 
 private:
+    void advanceFade(float seconds);
+
     float fadeAlpha_ = 1;
     float fadeFrom_ = 1, fadeTo_ = 1, fadeDuration_ = 0, fadeElapsed_ = 0;
     bool fadeUnscaled_ = false;
     bool fading_ = false;
     std::int64_t fadeStartFrame_ = -1;  // the frame the fade was asked for in
+    std::int64_t fadeSteppedFrame_ = -1;  // the last frame whose time the fade has taken
 };
 
 class Text : public Graphic {
@@ -53,6 +58,9 @@ public:
 class RawImage : public Graphic {
 public:
     std::string texture;  // asset name
+    // Covers the whole screen, the strips beside the reference layout too (overlays such as
+    // the pain flash); its position and size are then not used.
+    bool fullScreen = false;
 };
 
 // An image that can be drawn partly filled (gauges, progress rings).

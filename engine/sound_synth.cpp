@@ -17,97 +17,8 @@ using json = nlohmann::json;
 constexpr double kTau = 6.283185307179586;
 constexpr double kPi = kTau / 2;
 
-// --- settings of a recipe ---
-
-std::string typeOf(const json& v) {
-    if (v.is_number()) return "a number";
-    if (v.is_string()) return "a string";
-    if (v.is_boolean()) return "true or false";
-    if (v.is_array()) return "a list";
-    if (v.is_object()) return "an object";
-    return "null";
-}
-
-std::string quotedList(const std::vector<std::string>& names) {
-    std::string out;
-    for (const std::string& n : names) out += (out.empty() ? "\"" : ", \"") + n + "\"";
-    return out;
-}
-
-// Reads a kind's settings with their defaults; every key a kind does not ask for is a fault
-// (checked by done(), before any sample is made).
-class Settings {
-public:
-    Settings(const json& recipe, std::string kind) : recipe_(recipe), kind_(std::move(kind)) {}
-
-    double number(const char* key, double fallback, double lo, double hi) {
-        const json* v = take(key);
-        if (!v) return fallback;
-        if (!v->is_number() || !std::isfinite(v->get<double>()) || v->get<double>() < lo || v->get<double>() > hi)
-            fail({key}, fmt::format("expected a number from {} to {}, got {}", lo, hi, v->is_number() ? v->dump() : typeOf(*v)));
-        return v->get<double>();
-    }
-    int whole(const char* key, int fallback, int lo, int hi) {
-        const json* v = take(key);
-        if (!v) return fallback;
-        if (!v->is_number_integer() || v->get<long long>() < lo || v->get<long long>() > hi)
-            fail({key}, fmt::format("expected a whole number from {} to {}, got {}", lo, hi, v->is_number() ? v->dump() : typeOf(*v)));
-        return v->get<int>();
-    }
-    bool flag(const char* key, bool fallback) {
-        const json* v = take(key);
-        if (!v) return fallback;
-        if (!v->is_boolean()) fail({key}, fmt::format("expected true or false, got {}", typeOf(*v)));
-        return v->get<bool>();
-    }
-    std::string choice(const char* key, const char* fallback, std::initializer_list<const char*> options) {
-        const json* v = take(key);
-        if (!v) return fallback;
-        std::vector<std::string> names(options.begin(), options.end());
-        if (!v->is_string() || std::find(names.begin(), names.end(), v->get<std::string>()) == names.end())
-            fail({key}, fmt::format("expected one of {}, got {}", quotedList(names), v->is_string() ? v->dump() : typeOf(*v)));
-        return v->get<std::string>();
-    }
-    // A list of numbers, each within [lo, hi] (or [lo, hi) when `hiExclusive`).
-    std::vector<double> numbers(const char* key, std::vector<double> fallback, std::size_t minCount, std::size_t maxCount, double lo,
-                                double hi, bool hiExclusive = false) {
-        const json* v = take(key);
-        if (!v) return fallback;
-        if (!v->is_array() || v->size() < minCount || v->size() > maxCount)
-            fail({key}, fmt::format("expected a list of {} to {} numbers, got {}", minCount, maxCount,
-                                    v->is_array() ? fmt::format("{} entries", v->size()) : typeOf(*v)));
-        std::vector<double> out;
-        for (std::size_t i = 0; i < v->size(); ++i) {
-            const json& e = (*v)[i];
-            const bool inRange = e.is_number() && std::isfinite(e.get<double>()) && e.get<double>() >= lo &&
-                                 (hiExclusive ? e.get<double>() < hi : e.get<double>() <= hi);
-            if (!inRange)
-                fail({key, std::to_string(i)}, fmt::format("expected a number from {} to {}{}, got {}", lo, hiExclusive ? "below " : "", hi,
-                                                           e.is_number() ? e.dump() : typeOf(e)));
-            out.push_back(e.get<double>());
-        }
-        return out;
-    }
-
-    void done() const {
-        for (auto it = recipe_.begin(); it != recipe_.end(); ++it)
-            if (std::find(known_.begin(), known_.end(), it.key()) == known_.end())
-                fail({it.key()}, fmt::format("unknown key \"{}\" in a \"{}\" recipe (it takes {})", it.key(), kind_, quotedList(known_)));
-    }
-
-    [[noreturn]] static void fail(std::vector<std::string> path, const std::string& reason) { throw RecipeError(std::move(path), reason); }
-
-private:
-    const json* take(const char* key) {
-        known_.emplace_back(key);
-        auto it = recipe_.find(key);
-        return it == recipe_.end() ? nullptr : &*it;
-    }
-
-    const json& recipe_;
-    std::string kind_;
-    std::vector<std::string> known_{"kind", "seed", "gain"};
-};
+// Every kind takes "seed" and "gain" besides its own settings.
+using Settings = RecipeSettings;
 
 // --- building blocks ---
 
@@ -586,20 +497,12 @@ const std::vector<std::string_view>& soundKinds() {
 }
 
 std::vector<float> synthesiseSound(const json& recipe, float seconds, int frequency) {
-    if (!recipe.is_object()) Settings::fail({}, fmt::format("a recipe must be an object, got {}", typeOf(recipe)));
-    std::string kindName = "tone";
-    if (auto it = recipe.find("kind"); it != recipe.end()) {
-        if (!it->is_string()) Settings::fail({"kind"}, fmt::format("expected the name of a kind of sound, got {}", typeOf(*it)));
-        kindName = it->get<std::string>();
-    }
+    static const std::vector<std::string> names(soundKinds().begin(), soundKinds().end());
+    const std::string kindName = recipeKind(recipe, "tone", names, "sound");
     const auto& all = kinds();
     const auto kind = std::find_if(all.begin(), all.end(), [&](const Kind& k) { return k.name == kindName; });
-    if (kind == all.end()) {
-        std::vector<std::string> names(soundKinds().begin(), soundKinds().end());
-        Settings::fail({"kind"}, fmt::format("unknown recipe \"{}\" (the kinds are {})", kindName, quotedList(names)));
-    }
 
-    Settings settings(recipe, kindName);
+    Settings settings(recipe, kindName, {"seed", "gain"});
     const int seed = settings.whole("seed", 1, 0, 1 << 30);
     const double gain = settings.number("gain", 0.8, 0.01, 1);
 

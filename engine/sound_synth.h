@@ -13,25 +13,15 @@
 // The kinds: "tone", "beep", "shot", "silenced", "click", "footstep", "loop", "jump", "land",
 // "hurt", "reload", "explosion", "music", "whoosh", "impact". The looping ones ("footstep",
 // "loop", "music") are periodic over the clip's length, so they wrap without a click.
-#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
+#include "engine/recipe.h"
+
 namespace rl {
-
-class RecipeError : public std::runtime_error {
-public:
-    // `path`: the keys (and list positions) from the recipe down to the faulty value; empty
-    // for the recipe itself.
-    RecipeError(std::vector<std::string> path, const std::string& reason) : std::runtime_error(reason), path_(std::move(path)) {}
-    const std::vector<std::string>& path() const { return path_; }
-
-private:
-    std::vector<std::string> path_;
-};
 
 // `seconds` × `frequency` samples (rounded, at least one), each within [-1, 1], the loudest
 // at the recipe's gain. Throws RecipeError.

@@ -17,6 +17,7 @@ ReferenceLayout referenceLayout(Vec2 screenSize) {
     ReferenceLayout layout;
     layout.scale = std::min(screen.x / kReferenceSize.x, screen.y / kReferenceSize.y);
     layout.offset = (screen - kReferenceSize * layout.scale) * 0.5f;
+    layout.screen = screen;
     return layout;
 }
 
@@ -42,11 +43,17 @@ void addElement(const Graphic& g, const ReferenceLayout& layout, std::vector<Can
         if (!(fill > 0)) return;
         // Gauges fill from the left.
         size.x *= fill;
+        d.fill = fill;
         d.kind = image->sprite.empty() ? CanvasDraw::Kind::Rect : CanvasDraw::Kind::Sprite;
         d.text = image->sprite;
     } else if (const auto* raw = dynamic_cast<const RawImage*>(&g)) {
         d.kind = raw->texture.empty() ? CanvasDraw::Kind::Rect : CanvasDraw::Kind::Sprite;
         d.text = raw->texture;
+        if (raw->fullScreen) {
+            d.rect = {0, 0, layout.screen.x, layout.screen.y};
+            out.push_back(d);
+            return;
+        }
     } else if (dynamic_cast<const Button*>(&g)) {
         d.kind = CanvasDraw::Kind::Rect;  // its label is a Text on a child
     } else if (const auto* slider = dynamic_cast<const Slider*>(&g)) {

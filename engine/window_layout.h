@@ -39,6 +39,7 @@ inline constexpr Vec2 kReferenceSize{1280.0f, 720.0f};
 struct ReferenceLayout {
     float scale = 1;
     Vec2 offset{0.0f};  // where the reference canvas's top-left corner lands, in pixels
+    Vec2 screen = kReferenceSize;  // the whole drawable, in pixels
 
     Vec2 toScreen(Vec2 reference) const { return offset + reference * scale; }
     Vec2 toReference(Vec2 screen) const { return (screen - offset) / scale; }
@@ -57,6 +58,7 @@ struct CanvasDraw {
     Vec4 colour{1.0f};   // alpha is the opacity drawn with: the colour's alpha times the fade
     std::string_view text;  // Text: what it says; Rect, Sprite: the texture or sprite name
     float fontSize = 0;  // Text: in screen pixels
+    float fill = 1;      // Sprite: the share of the picture drawn, from its left edge
 };
 
 // Everything the active canvases draw, bottom first: canvases in creation order, and under each

@@ -27,6 +27,8 @@
 // nothing else) and the cursor stays free.
 #include "engine/window/window_gui.h"
 
+#include "engine/window/gl_shaders.h"  // first: it asks for the GL prototypes
+
 #include <GLFW/glfw3.h>
 #include <backends/imgui_impl_glfw.h>
 #include <backends/imgui_impl_opengl3.h>
@@ -35,7 +37,9 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -50,6 +54,7 @@
 #include "engine/object.h"
 #include "engine/render_stats.h"
 #include "engine/scene.h"
+#include "engine/sprites.h"
 #include "engine/window/window.h"
 #include "engine/window_layout.h"
 
@@ -93,7 +98,50 @@ ImU32 toColour(Vec4 c) {
     return ImGui::ColorConvertFloat4ToU32(ImVec4(k.r, k.g, k.b, k.a));
 }
 
-bool isCrosshair(std::string_view name) { return name.find("crosshair") != std::string_view::npos; }
+// The content's sprites as GL textures, each made when first drawn.
+class SpriteTextures {
+public:
+    SpriteTextures() = default;
+    SpriteTextures(const SpriteTextures&) = delete;
+    SpriteTextures& operator=(const SpriteTextures&) = delete;
+    ~SpriteTextures() {
+        for (const auto& [name, texture] : textures_)
+            if (texture != 0) glDeleteTextures(1, &texture);
+    }
+
+    // The sprite's texture, or null when the content has no sprite of that name (said once a
+    // name: the element then draws as a plain rectangle).
+    ImTextureID find(std::string_view name) {
+        auto it = textures_.find(name);
+        if (it == textures_.end()) it = textures_.emplace(std::string(name), make(name)).first;
+        return reinterpret_cast<ImTextureID>(static_cast<std::uintptr_t>(it->second));
+    }
+
+private:
+    static GLuint make(std::string_view name) {
+        if (!Engine::exists()) return 0;
+        const SpriteCatalogue& catalogue = SpriteCatalogue::forFolder(Engine::current().content().dir());
+        const Sprite* sprite = catalogue.find(name);
+        if (!sprite) {
+            Log::warn("no sprite \"{}\" in {}: drawn as a plain rectangle", name, catalogue.file().string());
+            return 0;
+        }
+        GLuint texture = 0;
+        glGenTextures(1, &texture);
+        glBindTexture(GL_TEXTURE_2D, texture);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, sprite->size, sprite->size, 0, GL_RGBA, GL_UNSIGNED_BYTE, sprite->rgba.data());
+        glGenerateMipmap(GL_TEXTURE_2D);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        glBindTexture(GL_TEXTURE_2D, 0);
+        return texture;
+    }
+
+    std::map<std::string, GLuint, std::less<>> textures_;
+};
 
 // What GLFW reports only through callbacks: the mouse wheel, and focus coming and going (the
 // cursor may be anywhere when the player comes back, which is no movement of theirs).
@@ -144,6 +192,7 @@ struct WindowGui::Impl {
     WeaponSwitcher switcher;
 
     float smoothedFrame = 0;
+    SpriteTextures sprites;
 
     Impl(Window& w, Input& i, const WindowGuiOptions& o) : window(w), input(i), options(o) {}
 
@@ -165,7 +214,6 @@ struct WindowGui::Impl {
     void drawImmediate(ImDrawList& list);
     void drawTouchControls(ImDrawList& list);
     void drawOverlay(const RenderStats& stats, float frameSeconds);
-    void drawCrosshair(ImDrawList& list, Vec4 rect, ImU32 colour);
 };
 
 WindowGui::WindowGui(Window& window, Input& input, const WindowGuiOptions& options)
@@ -309,18 +357,6 @@ void WindowGui::feedInput(float unscaledSeconds) {
 // ---------------------------------------------------------------------------------------------
 // Drawing.
 
-void WindowGui::Impl::drawCrosshair(ImDrawList& list, Vec4 rect, ImU32 colour) {
-    const Vec2 c{rect.x + rect.z * 0.5f, rect.y + rect.w * 0.5f};
-    const float reach = std::min(rect.z, rect.w) * 0.5f;
-    const float gap = reach * 0.3f;
-    const float thick = std::max(1.5f, reach * 0.1f) / contentScale().x;
-    const ImU32 shadow = IM_COL32(0, 0, 0, (colour >> IM_COL32_A_SHIFT & 0xFF) / 2);
-    for (const Vec2 d : {Vec2(1, 0), Vec2(-1, 0), Vec2(0, 1), Vec2(0, -1)}) {
-        list.AddLine(toGui(c + d * gap), toGui(c + d * reach), shadow, thick + 2);
-        list.AddLine(toGui(c + d * gap), toGui(c + d * reach), colour, thick);
-    }
-}
-
 void WindowGui::Impl::drawCanvases(Scene& scene, ImDrawList& list) {
     const Vec2 screen{static_cast<float>(window.width()), static_cast<float>(window.height())};
     const float guiScale = contentScale().x;
@@ -340,10 +376,9 @@ void WindowGui::Impl::drawCanvases(Scene& scene, ImDrawList& list) {
                 break;
             }
             case CanvasDraw::Kind::Sprite:
-                // NOTE: the renderer's texture library is not shared with the GUI yet, so a
-                // textured element is its colour over its rectangle (the crosshair a drawn cross).
-                if (isCrosshair(d.text)) {
-                    drawCrosshair(list, d.rect, colour);
+                // A partly filled gauge shows the left part of its picture, not all of it squeezed.
+                if (const ImTextureID texture = sprites.find(d.text)) {
+                    list.AddImage(texture, from, to, {0, 0}, {d.fill, 1}, colour);
                     break;
                 }
                 [[fallthrough]];
@@ -353,15 +388,15 @@ void WindowGui::Impl::drawCanvases(Scene& scene, ImDrawList& list) {
 }
 
 void WindowGui::Impl::drawImmediate(ImDrawList& list) {
-    // Flat stand-ins until the textures are shared: a light pane with the texture's name, so
-    // the screen behind stays readable.
     for (const GuiDraw& d : ImmediateGui::draws()) {
-        if (isCrosshair(d.texture)) {
-            drawCrosshair(list, d.rect, IM_COL32_WHITE);
-            continue;
-        }
         const ImVec2 from = toGui({d.rect.x, d.rect.y});
         const ImVec2 to = toGui({d.rect.x + d.rect.z, d.rect.y + d.rect.w});
+        if (const ImTextureID texture = sprites.find(d.texture)) {
+            list.AddImage(texture, from, to);
+            continue;
+        }
+        // A picture the content does not paint: a light pane with its name, so the screen
+        // behind stays readable.
         list.AddRectFilled(from, to, IM_COL32(255, 255, 255, 70));
         list.AddRect(from, to, IM_COL32(255, 255, 255, 140));
         const float size = std::clamp((to.y - from.y) * 0.4f, 10.0f, 28.0f);

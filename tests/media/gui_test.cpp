@@ -1,6 +1,7 @@
 // Interface elements: alpha fades on the game clock or the unscaled clock, at once for no
 // duration, restarted from wherever they are; fill amounts clamped when drawn; the elements'
 // fields from a scene file.
+#include <cmath>
 #include <string>
 
 #include "engine/gui.h"
@@ -83,13 +84,16 @@ TEST_F(Fades, TheTargetIsAnOpacityAndTheDrawnAlphaIncludesTheColour) {
     EXPECT_EQ(flash.fadeAlpha(), 0.0f);
 }
 
-// Starts a fade on its target from its frame step, in one chosen frame.
+// Starts a fade on its target from its frame step, in one chosen frame (or in every frame
+// from then on).
 class FadeCue : public Component {
 public:
     Ref<Graphic> target;
     std::int64_t atFrame = 0;
+    bool everyFrame = false;
     void frame() override {
-        if (gameClock().frameCount() == atFrame) target->crossFadeAlpha(0, 0.5f, false);
+        const std::int64_t now = gameClock().frameCount();
+        if (now == atFrame || (everyFrame && now > atFrame)) target->crossFadeAlpha(0, 0.5f, false);
     }
 };
 RL_COMPONENT(FadeCue)
@@ -110,6 +114,24 @@ TEST_F(Fades, AFadeAskedForInAFrameStepMovesFromTheNextFrameWhereverTheElementSt
         EXPECT_TRUE(element->isFading());
         frames(15);
         EXPECT_NEAR(element->fadeAlpha(), 0.5f, 1e-4f);
+        scene().destroy(holder);
+        frames(1);
+    }
+}
+
+TEST_F(Fades, AFadeRestartedEveryFrameClosesInOnItsTargetWhereverTheElementSteps) {
+    for (bool elementFirst : {true, false}) {
+        SCOPED_TRACE(elementFirst ? "element steps first" : "element steps after the cue");
+        SceneObject& holder = make("Holder");
+        Graphic* element = nullptr;
+        if (elementFirst) element = &make("Element", &holder).addComponent<RawImage>();
+        FadeCue& cue = make("Cue", &holder).addComponent<FadeCue>();
+        if (!elementFirst) element = &make("Element", &holder).addComponent<RawImage>();
+        cue.target = element;
+        cue.everyFrame = true;
+        cue.atFrame = clock().frameCount() + 1;
+        frames(31);  // asked in the first, then a thirtieth of the way closer in each of 30
+        EXPECT_NEAR(element->fadeAlpha(), std::pow(29.0f / 30.0f, 30.0f), 1e-4f);
         scene().destroy(holder);
         frames(1);
     }

@@ -135,8 +135,25 @@ TEST_F(CanvasDraws, AGaugeFillsFromTheLeftAndAFadedElementDisappears) {
         if (c.gaugeWidth > 0) {
             EXPECT_FLOAT_EQ(draws[0].rect.x, 100);
             EXPECT_FLOAT_EQ(draws[0].rect.z, c.gaugeWidth);
+            EXPECT_FLOAT_EQ(draws[0].fill, c.fill) << "the picture is cut, not squeezed";
         }
     }
+}
+
+TEST_F(CanvasDraws, AFullScreenOverlayCoversTheStripsBesideTheLayout) {
+    SceneObject& hud = make("HUD");
+    hud.addComponent<Canvas>();
+    RawImage& placed = make("Placed", &hud).addComponent<RawImage>();
+    placed.size = kReferenceSize;
+    RawImage& overlay = make("Overlay", &hud).addComponent<RawImage>();
+    overlay.fullScreen = true;
+    overlay.position = {100, 100};  // not used
+    frames(1);
+    // Wider than the layout: strips of 320 pixels on either side.
+    const std::vector<CanvasDraw> draws = collectCanvasDraws(scene(), referenceLayout({2560, 1080}));
+    ASSERT_EQ(draws.size(), 2u);
+    EXPECT_EQ(draws[0].rect, Vec4(320, 0, 1920, 1080));
+    EXPECT_EQ(draws[1].rect, Vec4(0, 0, 2560, 1080));
 }
 
 // --- look rates ------------------------------------------------------------------------------

@@ -1,6 +1,8 @@
 // The game in a real window, under a virtual X server (xvfb-run, software OpenGL): the
-// screenshot option and the keyboard. Skipped where the virtual server or xdotool is missing.
+// screenshot option, the keyboard, and the mouse playing one finger on the touch controls.
+// Skipped where the virtual server or xdotool is missing.
 #include <cstdio>
+#include <utility>
 
 #include "runner.h"
 
@@ -27,18 +29,30 @@ protected:
     }
 };
 
-TEST_F(WindowScenario, AScreenshotOfFrameNIsAPngOfTheWindow) {
-    ASSERT_EQ(underX(game("--frames 30 --screenshot " + quote(path("shot.png").string()))), 0) << read(path("x.log"));
-    const std::string png = read(path("shot.png"));
-    ASSERT_GT(png.size(), 24u);
-    EXPECT_EQ(png.substr(1, 3), "PNG");
-    // The header's width and height, big-endian, at bytes 16 and 20.
+// The width and height in a PNG's header (big-endian, at bytes 16 and 20).
+std::pair<unsigned, unsigned> pngSize(const std::string& png) {
+    if (png.size() < 24 || png.substr(1, 3) != "PNG") return {0, 0};
     auto be = [&](std::size_t at) {
-        return (static_cast<unsigned char>(png[at]) << 24) | (static_cast<unsigned char>(png[at + 1]) << 16) |
+        return (static_cast<unsigned>(static_cast<unsigned char>(png[at])) << 24) | (static_cast<unsigned char>(png[at + 1]) << 16) |
                (static_cast<unsigned char>(png[at + 2]) << 8) | static_cast<unsigned char>(png[at + 3]);
     };
-    EXPECT_EQ(be(16), 1280u);
-    EXPECT_EQ(be(20), 720u);
+    return {be(16), be(20)};
+}
+
+TEST_F(WindowScenario, AScreenshotOfFrameNIsAPngOfTheWindow) {
+    ASSERT_EQ(underX(game("--frames 30 --screenshot " + quote(path("shot.png").string()))), 0) << read(path("x.log"));
+    EXPECT_EQ(pngSize(read(path("shot.png"))), std::make_pair(1280u, 720u));
+}
+
+TEST_F(WindowScenario, AResizedWindowDrawsAtItsNewSize) {
+    const std::string script = game("--frames 150 --screenshot " + quote(path("shot.png").string())) +
+                               " &\n"
+                               "pid=$!\n"
+                               "wid=$(xdotool search --sync --name Ridgeline | head -n 1)\n"
+                               "xdotool windowsize --sync $wid 800 600 >/dev/null 2>&1\n"
+                               "wait $pid\n";
+    ASSERT_EQ(underX(script), 0) << read(path("x.log"));
+    EXPECT_EQ(pngSize(read(path("shot.png"))), std::make_pair(800u, 600u));
 }
 
 TEST_F(WindowScenario, HoldingWWalksThePlayerForward) {
@@ -53,6 +67,48 @@ TEST_F(WindowScenario, HoldingWWalksThePlayerForward) {
     ASSERT_EQ(underX(script), 0) << read(path("x.log"));
     const nlohmann::json report = readJson(path("report.json"));
     EXPECT_GT(report["player"]["position"][2].get<double>(), 1.0) << report["player"].dump();
+}
+
+// With --touch the mouse is a finger. Inputs are held (or repeated) until the game has run its
+// frames, however long the level takes to load under a slow build.
+TEST_F(WindowScenario, WithTouchAFingerOnTheStickWalksThePlayer) {
+    const std::string script = game("--touch --frames 200 --report " + quote(path("report.json").string())) +
+                               " &\n"
+                               "pid=$!\n"
+                               "wid=$(xdotool search --sync --name Ridgeline | head -n 1)\n"
+                               "xdotool windowactivate --sync $wid >/dev/null 2>&1\n"
+                               // Down in the left half, where the stick's base follows the finger,
+                               // then pushed up (forward) past the stick's reach.
+                               "xdotool mousemove --window $wid 200 600 mousedown 1\n"
+                               "sleep 0.2\n"
+                               "xdotool mousemove --window $wid 200 560\n"
+                               "sleep 0.2\n"
+                               "xdotool mousemove --window $wid 200 470\n"
+                               "wait $pid\n"
+                               "xdotool mouseup 1 >/dev/null 2>&1\n";
+    ASSERT_EQ(underX(script), 0) << read(path("x.log"));
+    const nlohmann::json player = readJson(path("report.json"))["player"];
+    EXPECT_GT(player["position"][2].get<double>(), 1.0) << player.dump();
+    EXPECT_NEAR(player["position"][0].get<double>(), 0.0, 0.3) << "straight ahead: " << player.dump();
+}
+
+TEST_F(WindowScenario, WithTouchDraggingTheRightHalfTurnsTheView) {
+    const std::string script = game("--touch --frames 200 --report " + quote(path("report.json").string())) +
+                               " &\n"
+                               "pid=$!\n"
+                               "wid=$(xdotool search --sync --name Ridgeline | head -n 1)\n"
+                               "xdotool windowactivate --sync $wid >/dev/null 2>&1\n"
+                               // Swipe after swipe to the right, above the buttons.
+                               "while kill -0 $pid 2>/dev/null; do\n"
+                               "  xdotool mousemove --window $wid 700 200 mousedown 1 >/dev/null 2>&1\n"
+                               "  for x in 760 820 880 940 1000; do xdotool mousemove --window $wid $x 200 >/dev/null 2>&1; sleep 0.05; done\n"
+                               "  xdotool mouseup 1 >/dev/null 2>&1\n"
+                               "done\n"
+                               "wait $pid\n";
+    ASSERT_EQ(underX(script), 0) << read(path("x.log"));
+    const nlohmann::json player = readJson(path("report.json"))["player"];
+    EXPECT_GT(player["yaw"].get<double>(), 5.0) << "a drag to the right turns right: " << player.dump();
+    EXPECT_NEAR(player["position"][2].get<double>(), 0.0, 0.3) << "looking is not walking: " << player.dump();
 }
 
 }  // namespace

@@ -1,0 +1,64 @@
+#pragma once
+// The sprite catalogue: the pictures the interfaces draw (crosshair, pain vignette, gauges),
+// painted from recipes in the content folder's sprites.json, so the game ships no image files.
+//
+//   {"sprites": {"crosshair": {"size": 64, "recipe": {"kind": "crosshair", "gap": 0.3}}}}
+//
+// "size" (a whole number of pixels from 4 to 1024; the sprite is square) and "recipe" are
+// required; any other key is a fault. Sprites are painted white with their shape in the alpha
+// channel (and dark outlines where a recipe asks), so an element's colour tints them.
+//
+// The kinds and their settings (all lengths are fractions of the sprite's half-size):
+//   "crosshair": four ticks from "gap" (0.3) to "reach" (1) of "thickness" (0.12), an
+//                optional centre "dot" (false) and a dark "outline" of that opacity (0.5).
+//   "vignette":  clear in the middle, opaque at the edges: the opacity rises from "inner"
+//                (0.5, of the distance to a corner) to the corners with "power" (2).
+//   "disc":      a filled circle whose rim fades over "softness" (0.1).
+//   "ring":      a circle of "thickness" (0.15) inside the edge.
+//
+// Each folder's catalogue is read (and painted) once, on first use, and then kept for the life
+// of the process. A faulty file throws LoadError ("file: /json/pointer: reason") on every use
+// and is never kept.
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+namespace rl {
+
+struct Sprite {
+    std::string name;
+    int size = 0;                    // pixels a side
+    std::vector<std::uint8_t> rgba;  // size × size, top row first, straight (not premultiplied) alpha
+
+    // The texel at (x, y) from the top-left corner: r, g, b, a.
+    const std::uint8_t* at(int x, int y) const { return &rgba[(static_cast<std::size_t>(y) * size + x) * 4]; }
+};
+
+class SpriteCatalogue {
+public:
+    static const SpriteCatalogue& forFolder(const std::filesystem::path& contentDir);
+
+    // Reads and paints `file` now; a missing file gives an empty catalogue. Throws LoadError.
+    explicit SpriteCatalogue(std::filesystem::path file);
+
+    const std::filesystem::path& file() const { return file_; }
+    const Sprite* find(std::string_view name) const;
+    std::vector<std::string> names() const;  // sorted
+    std::size_t size() const { return sprites_.size(); }
+
+private:
+    std::filesystem::path file_;
+    std::vector<Sprite> sprites_;  // sorted by name
+};
+
+// `size` × `size` texels of the recipe. Throws RecipeError (engine/recipe.h).
+std::vector<std::uint8_t> paintSprite(const nlohmann::json& recipe, int size);
+
+// Every kind a recipe may name, in the order above.
+const std::vector<std::string>& spriteKinds();
+
+}  // namespace rl
