@@ -1,0 +1,96 @@
+// The first level as the player meets it: it can be won with the sniper rifle alone, target by
+// target, and it is lost to the soldiers' fire when the player only stands and watches.
+#include <cmath>
+#include <string>
+
+#include "engine/object.h"
+#include "engine/render.h"
+#include "engine/scene.h"
+#include "game/core/player_values.h"
+#include "game/player/SniperShooter.h"
+#include "game/player/look.h"
+#include "level_fixture.h"
+
+namespace {
+
+class FirstLevel : public LevelFixture {
+protected:
+    void SetUp() override {
+        LevelFixture::SetUp();
+        PlayerValues::resetForNewRun();
+        engine().loadScene("Level1.1");
+        ASSERT_NE(player(), nullptr);
+        seconds(1);  // the rifle comes out and is ready
+    }
+
+    rl::SceneObject* player() { return engine().scene().findWithTag(rl::Name("Player")); }
+    template <class T> T& first() {
+        T* found = nullptr;
+        engine().scene().forEachObject([&](rl::SceneObject& o) {
+            if (!found && o.activeInHierarchy()) found = o.getComponent<T>();
+        });
+        EXPECT_NE(found, nullptr);
+        return *found;
+    }
+    rl::Input& input() { return engine().input(); }
+    void press(const char* button) {
+        input().setButton(rl::Name(button), true);
+        frames(1);
+        input().setButton(rl::Name(button), false);
+    }
+
+    // Turns the body and tilts the camera pivot until the scope camera looks at `point` (it
+    // sits off the pivot, so a few rounds settle it).
+    void aimAt(rl::Vec3 point) {
+        const rl::Camera& scope = *first<SniperShooter>().NormalCamera;
+        camerarotate& pivot = first<camerarotate>();
+        for (int round = 0; round < 4; ++round) {
+            const rl::Vec3 to = point - scope.object().position();
+            const float yaw = glm::degrees(std::atan2(to.x, to.z));
+            const float pitch = glm::degrees(std::atan2(to.y, std::hypot(to.x, to.z)));
+            player()->setLocalEulerAngles({0, yaw, 0});
+            pivot.rotationY = pitch;
+            frames(1);
+        }
+    }
+
+    // Fires one round at the object, at `height` above its feet, and lets the bolt cycle.
+    void shootAt(const std::string& name, float height) {
+        rl::SceneObject* target = engine().scene().find(name);
+        if (!target) return;
+        aimAt(target->position() + rl::Vec3(0, height, 0));
+        press("Fire1");
+        seconds(2.5f);  // the bullet's flight, its slow-motion camera, the bolt; a reload after the fifth
+    }
+};
+
+TEST_F(FirstLevel, IsWonWithTheSniperRifleTargetByTarget) {
+    press("Aim");  // through the scope: the rifle's aimed spread
+    struct Target {
+        const char* name;
+        float height;
+    };
+    // The shooters first: they are the ones hurting the player from the start. The tower
+    // soldier shows only his head and shoulders over the rail, and the bullet drops on its way.
+    const Target targets[] = {{"TowerSoldier1", 1.7f}, {"StaticSoldier1", 1.3f},  {"PatrolSoldier1", 1.3f},
+                              {"PatrolSoldier2", 1.3f}, {"WanderSoldier1", 1.3f}, {"LandRover_1/Barrel", 0}};
+    for (const Target& t : targets)
+        for (int shot = 0; shot < 3 && engine().scene().find(t.name); ++shot) shootAt(t.name, t.height);
+    seconds(3);
+    EXPECT_EQ(LevelLogic::enemyTerroristInScene, 0);
+    EXPECT_EQ(LevelLogic::enemyVehicleInScene, 0);
+    EXPECT_EQ(LevelLogic::towerTerroristInScene, 0);
+    EXPECT_TRUE(hub().levelComplete);
+    EXPECT_FALSE(hub().gameOver);
+    EXPECT_GT(LevelLogic::playerHealth, 0);
+    EXPECT_EQ(pref("level1:2"), 1) << "the next level is unlocked";
+}
+
+TEST_F(FirstLevel, IsLostWhenThePlayerOnlyWatches) {
+    for (int s = 0; s < 180 && !hub().gameOver; ++s) seconds(1);
+    EXPECT_TRUE(hub().gameOver);
+    EXPECT_FALSE(hub().levelComplete);
+    EXPECT_LE(LevelLogic::playerHealth, 0);
+}
+
+}  // namespace
