@@ -10,6 +10,7 @@
 #include "engine/engine.h"
 #include "engine/ref.h"
 #include "engine/math.h"
+#include "engine/sprites.h"
 
 namespace rl {
 
@@ -57,7 +58,7 @@ public:
 
 class RawImage : public Graphic {
 public:
-    std::string texture;  // asset name
+    SpriteName texture;
     // Covers the whole screen, the strips beside the reference layout too (overlays such as
     // the pain flash); its position and size are then not used.
     bool fullScreen = false;
@@ -66,7 +67,7 @@ public:
 // An image that can be drawn partly filled (gauges, progress rings).
 class Image : public Graphic {
 public:
-    std::string sprite;  // asset name
+    SpriteName sprite;
     float fillAmount = 1;  // 0..1; kept as set, clamped when drawn
     float drawnFillAmount() const { return clamp01(fillAmount); }
 };

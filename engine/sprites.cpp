@@ -7,6 +7,7 @@
 #include <fmt/format.h>
 
 #include "engine/json_file.h"
+#include "engine/scene_file.h"
 #include "engine/recipe.h"
 
 namespace rl {
@@ -25,9 +26,10 @@ struct Cover {
 using Shape = std::function<Cover(float x, float y)>;
 
 // 4 × 4 samples a texel smooth the edges.
-std::vector<std::uint8_t> rasterise(const Shape& shape, int size) {
+SpritePixels rasterise(const Shape& shape, int size) {
     constexpr int kSamples = 4;
-    std::vector<std::uint8_t> out(static_cast<std::size_t>(size) * size * 4);
+    SpritePixels pixels{size, std::vector<std::uint8_t>(static_cast<std::size_t>(size) * size * 4)};
+    std::vector<std::uint8_t>& out = pixels.rgba;
     const float texel = 2.0f / static_cast<float>(size);
     for (int py = 0; py < size; ++py)
         for (int px = 0; px < size; ++px) {
@@ -49,7 +51,7 @@ std::vector<std::uint8_t> rasterise(const Shape& shape, int size) {
             t[0] = t[1] = t[2] = static_cast<std::uint8_t>(std::lround(white * 255));
             t[3] = static_cast<std::uint8_t>(std::lround(alpha * 255));
         }
-    return out;
+    return pixels;
 }
 
 float inside(bool b) { return b ? 1.0f : 0.0f; }
@@ -123,16 +125,27 @@ const std::vector<std::string>& spriteKinds() {
     return names;
 }
 
-std::vector<std::uint8_t> paintSprite(const json& recipe, int size) {
+namespace {
+
+// The recipe's shape for a sprite of that size, its settings checked. Throws RecipeError.
+Shape shapeOf(const json& recipe, int size) {
     const std::string name = recipeKind(recipe, "", spriteKinds(), "sprite");
     const Kind& kind = *std::find_if(kinds().begin(), kinds().end(), [&](const Kind& k) { return k.name == name; });
     RecipeSettings settings(recipe, name);
-    const Shape shape = kind.make(settings, size);
+    Shape shape = kind.make(settings, size);
     settings.done();
-    return rasterise(shape, size);
+    return shape;
 }
 
-SpriteCatalogue::SpriteCatalogue(std::filesystem::path file) : file_(std::move(file)) {
+}  // namespace
+
+SpritePixels paintSprite(const json& recipe, int size) { return rasterise(shapeOf(recipe, size), size); }
+
+void checkSpriteRecipe(const json& recipe) { shapeOf(recipe, 64); }
+
+SpritePixels Sprite::paint() const { return paintSprite(recipe, size); }
+
+SpriteCatalogue::SpriteCatalogue(std::filesystem::path file) : file_(std::move(file)), shownName_(jsonfile::shortName(file_)) {
     std::error_code ec;
     if (!std::filesystem::exists(file_, ec)) return;
     const json doc = jsonfile::read(file_);
@@ -152,7 +165,7 @@ SpriteCatalogue::SpriteCatalogue(std::filesystem::path file) : file_(std::move(f
         const json& given = it.value();
         if (!given.is_object())
             at.fail(fmt::format("expected an object such as {{\"size\": 64, \"recipe\": {{\"kind\": \"disc\"}}}}, got {}", typeName(given)));
-        Sprite sprite{it.key(), 0, {}};
+        Sprite sprite{it.key(), 0, nullptr};
         const json* recipe = nullptr;
         for (auto field = given.begin(); field != given.end(); ++field) {
             const json& v = field.value();
@@ -169,7 +182,8 @@ SpriteCatalogue::SpriteCatalogue(std::filesystem::path file) : file_(std::move(f
         if (sprite.size == 0) at.fail("a sprite needs \"size\", its width and height in pixels");
         if (!recipe) at.fail("a sprite needs a \"recipe\", how it is painted");
         try {
-            sprite.rgba = paintSprite(*recipe, sprite.size);
+            checkSpriteRecipe(*recipe);
+            sprite.recipe = *recipe;
         } catch (const RecipeError& e) {
             Place place = at / "recipe";
             for (const std::string& key : e.path()) place = place / key;
@@ -185,6 +199,12 @@ const Sprite* SpriteCatalogue::find(std::string_view name) const {
     return it != sprites_.end() && it->name == name ? &*it : nullptr;
 }
 
+const Sprite* SpriteCatalogue::find(std::string_view name, std::string& why) const {
+    const Sprite* sprite = find(name);
+    if (!sprite) why = fmt::format("no sprite \"{}\" in {}", name, shownName_);
+    return sprite;
+}
+
 std::vector<std::string> SpriteCatalogue::names() const {
     std::vector<std::string> out;
     for (const Sprite& s : sprites_) out.push_back(s.name);
@@ -193,6 +213,16 @@ std::vector<std::string> SpriteCatalogue::names() const {
 
 const SpriteCatalogue& SpriteCatalogue::forFolder(const std::filesystem::path& contentDir) {
     return jsonfile::cachedPerFolder<SpriteCatalogue>(contentDir, "sprites.json");
+}
+
+}  // namespace rl
+
+namespace rl {
+
+bool FieldCodec<SpriteName>::check(const json& v, FieldContext& ctx, std::string& why) {
+    if (!v.is_string()) return false;
+    if (v.get_ref<const std::string&>().empty()) return true;  // none: a plain rectangle
+    return SpriteCatalogue::forFolder(ctx.content().dir()).find(v.get_ref<const std::string&>(), why) != nullptr;
 }
 
 }  // namespace rl

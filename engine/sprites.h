@@ -16,9 +16,13 @@
 //   "disc":      a filled circle whose rim fades over "softness" (0.1).
 //   "ring":      a circle of "thickness" (0.15) inside the edge.
 //
-// Each folder's catalogue is read (and painted) once, on first use, and then kept for the life
-// of the process. A faulty file throws LoadError ("file: /json/pointer: reason") on every use
+// Each folder's catalogue is read once, on first use, and then kept for the life of the
+// process; its recipes are checked then, and painted only when something draws them (headless
+// runs never do). A faulty file throws LoadError ("file: /json/pointer: reason") on every use
 // and is never kept.
+//
+// Interface fields naming a sprite (an image's sprite, a raw image's texture) are given by name
+// in scene files; a name the catalogue lacks refuses the file.
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -27,38 +31,70 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/fields.h"
+
 namespace rl {
 
-struct Sprite {
-    std::string name;
-    int size = 0;                    // pixels a side
-    std::vector<std::uint8_t> rgba;  // size × size, top row first, straight (not premultiplied) alpha
+// Painted texels: size × size, top row first, straight (not premultiplied) alpha.
+struct SpritePixels {
+    int size = 0;
+    std::vector<std::uint8_t> rgba;
 
     // The texel at (x, y) from the top-left corner: r, g, b, a.
     const std::uint8_t* at(int x, int y) const { return &rgba[(static_cast<std::size_t>(y) * size + x) * 4]; }
+};
+
+struct Sprite {
+    std::string name;
+    int size = 0;  // pixels a side
+    nlohmann::json recipe;
+
+    SpritePixels paint() const;
 };
 
 class SpriteCatalogue {
 public:
     static const SpriteCatalogue& forFolder(const std::filesystem::path& contentDir);
 
-    // Reads and paints `file` now; a missing file gives an empty catalogue. Throws LoadError.
+    // Reads `file` now and checks its recipes; a missing file gives an empty catalogue.
+    // Throws LoadError.
     explicit SpriteCatalogue(std::filesystem::path file);
 
     const std::filesystem::path& file() const { return file_; }
     const Sprite* find(std::string_view name) const;
+    // As find, with `why` filled when there is none: no sprite "x" in content/sprites.json.
+    const Sprite* find(std::string_view name, std::string& why) const;
     std::vector<std::string> names() const;  // sorted
     std::size_t size() const { return sprites_.size(); }
 
 private:
     std::filesystem::path file_;
+    std::string shownName_;
     std::vector<Sprite> sprites_;  // sorted by name
 };
 
-// `size` × `size` texels of the recipe. Throws RecipeError (engine/recipe.h).
-std::vector<std::uint8_t> paintSprite(const nlohmann::json& recipe, int size);
+// Throws RecipeError (engine/recipe.h) for a faulty recipe; checkSpriteRecipe only checks.
+SpritePixels paintSprite(const nlohmann::json& recipe, int size);
+void checkSpriteRecipe(const nlohmann::json& recipe);
 
 // Every kind a recipe may name, in the order above.
 const std::vector<std::string>& spriteKinds();
+
+// The name of a sprite in the content's catalogue, as interface fields hold it; empty for none.
+struct SpriteName {
+    std::string name;
+
+    SpriteName() = default;
+    SpriteName(std::string n) : name(std::move(n)) {}  // NOLINT: names are written as strings
+    SpriteName(const char* n) : name(n) {}             // NOLINT
+    bool empty() const { return name.empty(); }
+    bool operator==(std::string_view other) const { return name == other; }
+};
+
+template <> struct FieldCodec<SpriteName> {
+    static std::string expected() { return "the name of a sprite"; }
+    static bool check(const nlohmann::json& v, FieldContext& ctx, std::string& why);
+    static void apply(SpriteName& f, const nlohmann::json& v, FieldContext&) { f.name = v.get<std::string>(); }
+};
 
 }  // namespace rl

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "engine/gui.h"
 #include "engine/object.h"
@@ -45,10 +46,10 @@ void addElement(const Graphic& g, const ReferenceLayout& layout, std::vector<Can
         size.x *= fill;
         d.fill = fill;
         d.kind = image->sprite.empty() ? CanvasDraw::Kind::Rect : CanvasDraw::Kind::Sprite;
-        d.text = image->sprite;
+        d.text = image->sprite.name;
     } else if (const auto* raw = dynamic_cast<const RawImage*>(&g)) {
         d.kind = raw->texture.empty() ? CanvasDraw::Kind::Rect : CanvasDraw::Kind::Sprite;
-        d.text = raw->texture;
+        d.text = raw->texture.name;
         if (raw->fullScreen) {
             d.rect = {0, 0, layout.screen.x, layout.screen.y};
             out.push_back(d);
@@ -354,6 +355,18 @@ std::optional<Touch> MouseTouch::next(bool down, Vec2 position) {
         return Touch{0, TouchPhase::Ended, position};
     }
     return std::nullopt;
+}
+
+bool PolledButton::next(bool downNow, bool pressedSince, bool releasedSince) {
+    bool down = downNow;
+    if (std::exchange(releaseDue_, false)) down = false;
+    else if (down_ && releasedSince && downNow) down = false;
+    else if (!down_ && pressedSince && !downNow) {
+        down = true;
+        releaseDue_ = true;
+    }
+    down_ = down;
+    return down;
 }
 
 std::vector<Touch> touchesFromBottomLeft(std::vector<Touch> touches, float screenHeight) {

@@ -257,6 +257,19 @@ private:
     Vec2 last_{0.0f};
 };
 
+// A button looked at once a frame, told also whether it was pressed or released since the last
+// look (a slow frame can hide a release and a new press, or a whole click, between two looks).
+// A release and a new press end the hold this frame, and the new one begins the next; a whole
+// click is down this frame and up the next.
+class PolledButton {
+public:
+    bool next(bool downNow, bool pressedSince, bool releasedSince);
+
+private:
+    bool down_ = false;
+    bool releaseDue_ = false;
+};
+
 // The touches as the input layer reports them: from the bottom-left corner.
 std::vector<Touch> touchesFromBottomLeft(std::vector<Touch> touches, float screenHeight);
 

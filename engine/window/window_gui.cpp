@@ -121,16 +121,19 @@ private:
     static GLuint make(std::string_view name) {
         if (!Engine::exists()) return 0;
         const SpriteCatalogue& catalogue = SpriteCatalogue::forFolder(Engine::current().content().dir());
-        const Sprite* sprite = catalogue.find(name);
+        std::string why;
+        const Sprite* sprite = catalogue.find(name, why);
         if (!sprite) {
-            Log::warn("no sprite \"{}\" in {}: drawn as a plain rectangle", name, catalogue.file().string());
+            // Scene fields are checked when loaded; the immediate-mode GUI names any texture.
+            Log::warn("{}: drawn as a plain pane", why);
             return 0;
         }
+        const SpritePixels pixels = sprite->paint();
         GLuint texture = 0;
         glGenTextures(1, &texture);
         glBindTexture(GL_TEXTURE_2D, texture);
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, sprite->size, sprite->size, 0, GL_RGBA, GL_UNSIGNED_BYTE, sprite->rgba.data());
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, pixels.size, pixels.size, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels.rgba.data());
         glGenerateMipmap(GL_TEXTURE_2D);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
@@ -143,11 +146,14 @@ private:
     std::map<std::string, GLuint, std::less<>> textures_;
 };
 
-// What GLFW reports only through callbacks: the mouse wheel, and focus coming and going (the
-// cursor may be anywhere when the player comes back, which is no movement of theirs).
+// What GLFW reports only through callbacks: the mouse wheel, focus coming and going (the
+// cursor may be anywhere when the player comes back, which is no movement of theirs), and the
+// left button's presses and releases, which a slow frame would otherwise miss when both come
+// between two looks at the button.
 struct WindowEvents {
     float wheel = 0;
     bool focusChanged = false;
+    bool leftPressed = false, leftReleased = false;
 };
 std::unordered_map<GLFWwindow*, WindowEvents>& windowEvents() {
     static std::unordered_map<GLFWwindow*, WindowEvents> events;
@@ -155,6 +161,12 @@ std::unordered_map<GLFWwindow*, WindowEvents>& windowEvents() {
 }
 void onScroll(GLFWwindow* window, double, double y) { windowEvents()[window].wheel += static_cast<float>(y); }
 void onFocus(GLFWwindow* window, int) { windowEvents()[window].focusChanged = true; }
+void onMouseButton(GLFWwindow* window, int button, int action, int) {
+    if (button != GLFW_MOUSE_BUTTON_LEFT) return;
+    WindowEvents& events = windowEvents()[window];
+    (action == GLFW_PRESS ? events.leftPressed : events.leftReleased) = true;
+}
+
 
 // Sends the weapon switch inside the engine's frame, where the game's steps belong (a fault
 // in them is then caught and logged like any other step's).
@@ -186,6 +198,7 @@ struct WindowGui::Impl {
 
     int cursorMode = GLFW_CURSOR_NORMAL;
     bool haveCursor = false;
+    PolledButton leftButton;
     double cursorX = 0, cursorY = 0;
 
     Engine* engine = nullptr;  // the one the weapon switcher joined
@@ -229,6 +242,7 @@ WindowGui::WindowGui(Window& window, Input& input, const WindowGuiOptions& optio
     // Ours first: Dear ImGui's back end keeps it and passes the wheel on.
     glfwSetScrollCallback(window.handle(), onScroll);
     glfwSetWindowFocusCallback(window.handle(), onFocus);
+    glfwSetMouseButtonCallback(window.handle(), onMouseButton);
     ImGui_ImplGlfw_InitForOpenGL(window.handle(), true);
     ImGui_ImplOpenGL3_Init("#version 330 core");
     impl_->loadFont();
@@ -240,6 +254,7 @@ WindowGui::~WindowGui() {
     ImGui_ImplGlfw_Shutdown();
     glfwSetScrollCallback(impl_->window.handle(), nullptr);
     glfwSetWindowFocusCallback(impl_->window.handle(), nullptr);
+    glfwSetMouseButtonCallback(impl_->window.handle(), nullptr);
     windowEvents().erase(impl_->window.handle());
     ImGui::DestroyContext(impl_->context);
 }
@@ -302,10 +317,11 @@ void WindowGui::feedInput(float unscaledSeconds) {
     DesktopState desktop;
     for (const auto& [key, code] : kGlfwKeys)
         if (code >= 0 && glfwGetKey(w, code) == GLFW_PRESS) desktop.press(key);
-    const bool left = glfwGetMouseButton(w, GLFW_MOUSE_BUTTON_LEFT) == GLFW_PRESS;
+    WindowEvents& events = windowEvents()[w];
+    const bool left = m.leftButton.next(glfwGetMouseButton(w, GLFW_MOUSE_BUTTON_LEFT) == GLFW_PRESS,
+                                        std::exchange(events.leftPressed, false), std::exchange(events.leftReleased, false));
     if (left) desktop.press(DeviceKey::MouseLeft);
     if (glfwGetMouseButton(w, GLFW_MOUSE_BUTTON_RIGHT) == GLFW_PRESS) desktop.press(DeviceKey::MouseRight);
-    WindowEvents& events = windowEvents()[w];
     if (std::exchange(events.focusChanged, false)) m.haveCursor = false;
     double x = 0, y = 0;
     glfwGetCursorPos(w, &x, &y);

@@ -168,9 +168,9 @@ TEST_F(Fades, InterfaceElementsTakeTheirFieldsFromSceneFiles) {
     EXPECT_EQ(health->fontSize, 32);
     EXPECT_EQ(health->position, Vec2(10, 20));
     EXPECT_FLOAT_EQ(health->drawnAlpha(), 0.5f);
-    EXPECT_EQ(flash->texture, "painflash");
+    EXPECT_EQ(flash->texture, "pain");
     EXPECT_EQ(flash->drawnAlpha(), 0.0f);
-    EXPECT_EQ(gauge->sprite, "ring");
+    EXPECT_EQ(gauge->sprite, "crosshair");
     EXPECT_EQ(gauge->drawnFillAmount(), 1.0f);
 }
 

@@ -20,12 +20,12 @@ namespace {
 using json = nlohmann::json;
 
 // A texel by its place in the centred square [-1, 1]² (x right, y down).
-const std::uint8_t* texel(const Sprite& s, float x, float y) {
+const std::uint8_t* texel(const SpritePixels& s, float x, float y) {
     const auto index = [&](float v) { return std::clamp(static_cast<int>((v + 1) * 0.5f * static_cast<float>(s.size)), 0, s.size - 1); };
     return s.at(index(x), index(y));
 }
 
-Sprite paint(const json& recipe, int size = 64) { return Sprite{"x", size, paintSprite(recipe, size)}; }
+SpritePixels paint(const json& recipe, int size = 64) { return paintSprite(recipe, size); }
 
 TEST(Sprites, EachKindDrawsItsShape) {
     struct Probe {
@@ -47,7 +47,7 @@ TEST(Sprites, EachKindDrawsItsShape) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.recipe.dump());
-        const Sprite s = paint(c.recipe);
+        const SpritePixels s = paint(c.recipe);
         ASSERT_EQ(s.rgba.size(), 64u * 64u * 4u);
         for (const Probe& p : c.probes) {
             const std::uint8_t* t = texel(s, p.x, p.y);
@@ -58,12 +58,12 @@ TEST(Sprites, EachKindDrawsItsShape) {
                 EXPECT_LE(t[3], p.alpha) << "at " << p.x << ", " << p.y;
             }
         }
-        EXPECT_EQ(paintSprite(c.recipe, 64), s.rgba) << "the same recipe paints the same texels";
+        EXPECT_EQ(paintSprite(c.recipe, 64).rgba, s.rgba) << "the same recipe paints the same texels";
     }
 }
 
 TEST(Sprites, ACrosshairsOutlineIsDarkAndKeepsItsTicksInside) {
-    const Sprite s = paint({{"kind", "crosshair"}, {"gap", 0.3}, {"thickness", 0.1}, {"outline", 0.6}}, 64);
+    const SpritePixels s = paint({{"kind", "crosshair"}, {"gap", 0.3}, {"thickness", 0.1}, {"outline", 0.6}}, 64);
     // Just above the right-hand tick: outline only.
     const std::uint8_t* rim = texel(s, 0.6f, -0.08f);
     EXPECT_GT(rim[3], 100);

@@ -508,5 +508,33 @@ TEST(MouseTouchTest, TheMouseIsOneFingerWhileItsButtonIsDown) {
     EXPECT_EQ(touchesFromBottomLeft({{0, TouchPhase::Began, {10, 20}}}, 720)[0].position, Vec2(10, 700));
 }
 
+TEST(PolledButtonTest, ReleasesAndPressesBetweenTwoLooksAreNotLost) {
+    struct Look {
+        bool downNow, pressedSince, releasedSince;
+        bool seen;
+    };
+    struct Case {
+        const char* what;
+        std::vector<Look> looks;
+    };
+    const Case cases[] = {
+        {"plain holds", {{false, false, false, false}, {true, true, false, true}, {true, false, false, true}, {false, false, true, false}}},
+        {"let go and pressed again between looks: the hold ends, the next begins",
+         {{true, true, false, true}, {true, true, true, false}, {true, false, false, true}}},
+        {"a whole click between looks: down once, then up",
+         {{false, true, true, true}, {false, false, false, false}, {false, false, false, false}}},
+        {"a click, then pressed and held: up for a look between the two",
+         {{false, true, true, true}, {true, true, false, false}, {true, false, false, true}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PolledButton button;
+        for (std::size_t i = 0; i < c.looks.size(); ++i) {
+            const Look& l = c.looks[i];
+            EXPECT_EQ(button.next(l.downNow, l.pressedSince, l.releasedSince), l.seen) << "look " << i;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace rl::test

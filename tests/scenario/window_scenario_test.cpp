@@ -78,14 +78,15 @@ TEST_F(WindowScenario, WithTouchAFingerOnTheStickWalksThePlayer) {
                                "wid=$(xdotool search --sync --name Ridgeline | head -n 1)\n"
                                "xdotool windowactivate --sync $wid >/dev/null 2>&1\n"
                                // Down in the left half, where the stick's base follows the finger,
-                               // then pushed up (forward) past the stick's reach.
-                               "xdotool mousemove --window $wid 200 600 mousedown 1\n"
-                               "sleep 0.2\n"
-                               "xdotool mousemove --window $wid 200 560\n"
-                               "sleep 0.2\n"
-                               "xdotool mousemove --window $wid 200 470\n"
-                               "wait $pid\n"
-                               "xdotool mouseup 1 >/dev/null 2>&1\n";
+                               // then pushed up (forward) past the stick's reach and held; again
+                               // and again, since the first pushes may come before the level runs.
+                               "while kill -0 $pid 2>/dev/null; do\n"
+                               "  xdotool mousemove --window $wid 200 600 mousedown 1 >/dev/null 2>&1\n"
+                               "  for y in 570 540 510 480; do xdotool mousemove --window $wid 200 $y >/dev/null 2>&1; sleep 0.05; done\n"
+                               "  sleep 1\n"
+                               "  xdotool mouseup 1 >/dev/null 2>&1\n"
+                               "done\n"
+                               "wait $pid\n";
     ASSERT_EQ(underX(script), 0) << read(path("x.log"));
     const nlohmann::json player = readJson(path("report.json"))["player"];
     EXPECT_GT(player["position"][2].get<double>(), 1.0) << player.dump();
