@@ -27,12 +27,7 @@ SoundCatalogue::SoundCatalogue(std::filesystem::path file) : file_(std::move(fil
     const json doc = jsonfile::read(file_);
 
     const Place top{&file_, ""};
-    if (!doc.is_object()) top.fail("a sound catalogue must be a JSON object");
-    for (auto it = doc.begin(); it != doc.end(); ++it)
-        if (it.key() != "clips") (top / it.key()).fail(fmt::format("unknown key \"{}\"", it.key()));
-    const auto clips = doc.find("clips");
-    if (clips == doc.end()) top.fail("a sound catalogue needs a \"clips\" object");
-    if (!clips->is_object()) (top / "clips").fail(fmt::format("\"clips\" must be an object of clips by name, got {}", typeName(*clips)));
+    const json* clips = &jsonfile::catalogueSection(doc, top, "sound", "clips");
 
     for (auto it = clips->begin(); it != clips->end(); ++it) {
         const Place at = top / "clips" / it.key();

@@ -113,13 +113,7 @@ ClipCatalogue::ClipCatalogue(std::filesystem::path file) : file_(std::move(file)
     const json doc = jsonfile::read(file_);
 
     const Place top{&file_, ""};
-    if (!doc.is_object()) top.fail("a clip catalogue must be a JSON object");
-    for (auto it = doc.begin(); it != doc.end(); ++it)
-        if (it.key() != "clips") (top / it.key()).fail(fmt::format("unknown key \"{}\"", it.key()));
-    const auto clips = doc.find("clips");
-    if (clips == doc.end()) top.fail("a clip catalogue needs a \"clips\" object");
-    if (!clips->is_object())
-        (top / "clips").fail(fmt::format("\"clips\" must be an object of clips by name, got {}", typeName(*clips)));
+    const json* clips = &jsonfile::catalogueSection(doc, top, "clip", "clips");
     for (auto it = clips->begin(); it != clips->end(); ++it) clips_.push_back(readClip(it.key(), it.value(), top / "clips" / it.key()));
     std::sort(clips_.begin(), clips_.end(), [](const AnimationClipRef& a, const AnimationClipRef& b) { return a->name < b->name; });
 }

@@ -50,6 +50,17 @@ std::string folderKey(const std::filesystem::path& dir) {
     return key.string();
 }
 
+const nlohmann::json& catalogueSection(const nlohmann::json& doc, const Place& top, const char* what, const char* section) {
+    if (!doc.is_object()) top.fail(fmt::format("a {} catalogue must be a JSON object", what));
+    for (auto it = doc.begin(); it != doc.end(); ++it)
+        if (it.key() != section) (top / it.key()).fail(fmt::format("unknown key \"{}\"", it.key()));
+    const auto found = doc.find(section);
+    if (found == doc.end()) top.fail(fmt::format("a {} catalogue needs a \"{}\" object", what, section));
+    if (!found->is_object())
+        (top / section).fail(fmt::format("\"{0}\" must be an object of {0} by name, got {1}", section, typeName(*found)));
+    return *found;
+}
+
 Place Place::operator/(std::string_view key) const {
     std::string escaped;
     for (char c : key) {

@@ -38,6 +38,11 @@ struct Place {
     [[noreturn]] void fail(std::string_view reason) const { throw LoadError(fmt::format("{}: {}", str(), reason)); }
 };
 
+// The entries of a catalogue file: `doc` must be an object holding just `section`, an object
+// of entries by name. `what` names the catalogue in faults ("sound" for "a sound catalogue").
+// Throws LoadError.
+const nlohmann::json& catalogueSection(const nlohmann::json& doc, const Place& top, const char* what, const char* section);
+
 // One catalogue of type T per content folder, read from `dir / fileName` on first use and kept
 // for the process (references handed out stay valid). The loader thread and the main thread
 // may ask at once; a folder is read once, under the lock, and a faulty file is not kept.

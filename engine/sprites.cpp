@@ -151,13 +151,7 @@ SpriteCatalogue::SpriteCatalogue(std::filesystem::path file) : file_(std::move(f
     const json doc = jsonfile::read(file_);
 
     const Place top{&file_, ""};
-    if (!doc.is_object()) top.fail("a sprite catalogue must be a JSON object");
-    for (auto it = doc.begin(); it != doc.end(); ++it)
-        if (it.key() != "sprites") (top / it.key()).fail(fmt::format("unknown key \"{}\"", it.key()));
-    const auto sprites = doc.find("sprites");
-    if (sprites == doc.end()) top.fail("a sprite catalogue needs a \"sprites\" object");
-    if (!sprites->is_object())
-        (top / "sprites").fail(fmt::format("\"sprites\" must be an object of sprites by name, got {}", typeName(*sprites)));
+    const json* sprites = &jsonfile::catalogueSection(doc, top, "sprite", "sprites");
 
     for (auto it = sprites->begin(); it != sprites->end(); ++it) {
         const Place at = top / "sprites" / it.key();

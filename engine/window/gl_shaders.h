@@ -1,10 +1,11 @@
 #pragma once
-// The renderer's GLSL programs and the helpers that build them. GL headers stay inside
-// engine/window/.
+// The renderer's GLSL programs, the helpers that build them, and texture uploads. GL headers
+// stay inside engine/window/.
 #define GL_GLEXT_PROTOTYPES 1
 #include <GL/gl.h>
 #include <GL/glext.h>
 
+#include <cstdint>
 #include <string>
 
 namespace rl::gl {
@@ -21,5 +22,9 @@ extern const char* const kSkyFragment;
 
 // Compiles and links; throws std::runtime_error with the driver's log when it cannot.
 GLuint buildProgram(const char* vertexSource, const char* fragmentSource, const std::string& what);
+
+// A square RGBA texture (straight alpha) with mipmaps and smooth filtering; `repeat` tiles it,
+// otherwise its edges clamp so a transparent rim does not wrap round.
+GLuint uploadTexture(int size, const std::uint8_t* rgba, bool repeat);
 
 }  // namespace rl::gl

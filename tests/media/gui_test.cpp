@@ -98,42 +98,53 @@ public:
 };
 RL_COMPONENT(FadeCue)
 
-TEST_F(Fades, AFadeAskedForInAFrameStepMovesFromTheNextFrameWhereverTheElementSteps) {
-    // Made before the cue, the element steps first; made after, it steps after the cue.
-    for (bool elementFirst : {true, false}) {
-        SCOPED_TRACE(elementFirst ? "element steps first" : "element steps after the cue");
+// An element and a cue aimed at it under one holder. Made before the cue, the element steps
+// first; made after, it steps after the cue.
+class FadeOrder : public MediaFixture {
+protected:
+    struct Pair {
+        SceneObject* holder;
+        Graphic* element;
+        FadeCue* cue;
+    };
+    Pair makePair(bool elementFirst) {
         SceneObject& holder = make("Holder");
         Graphic* element = nullptr;
         if (elementFirst) element = &make("Element", &holder).addComponent<RawImage>();
         FadeCue& cue = make("Cue", &holder).addComponent<FadeCue>();
         if (!elementFirst) element = &make("Element", &holder).addComponent<RawImage>();
         cue.target = element;
-        cue.atFrame = clock().frameCount() + 3;
-        frames(3);
-        EXPECT_EQ(element->fadeAlpha(), 1.0f);
-        EXPECT_TRUE(element->isFading());
-        frames(15);
-        EXPECT_NEAR(element->fadeAlpha(), 0.5f, 1e-4f);
-        scene().destroy(holder);
+        return {&holder, element, &cue};
+    }
+    void clear(const Pair& p) {
+        scene().destroy(*p.holder);
         frames(1);
+    }
+};
+
+TEST_F(FadeOrder, AFadeAskedForInAFrameStepMovesFromTheNextFrameWhereverTheElementSteps) {
+    for (bool elementFirst : {true, false}) {
+        SCOPED_TRACE(elementFirst ? "element steps first" : "element steps after the cue");
+        const Pair p = makePair(elementFirst);
+        p.cue->atFrame = clock().frameCount() + 3;
+        frames(3);
+        EXPECT_EQ(p.element->fadeAlpha(), 1.0f);
+        EXPECT_TRUE(p.element->isFading());
+        frames(15);
+        EXPECT_NEAR(p.element->fadeAlpha(), 0.5f, 1e-4f);
+        clear(p);
     }
 }
 
-TEST_F(Fades, AFadeRestartedEveryFrameClosesInOnItsTargetWhereverTheElementSteps) {
+TEST_F(FadeOrder, AFadeRestartedEveryFrameClosesInOnItsTargetWhereverTheElementSteps) {
     for (bool elementFirst : {true, false}) {
         SCOPED_TRACE(elementFirst ? "element steps first" : "element steps after the cue");
-        SceneObject& holder = make("Holder");
-        Graphic* element = nullptr;
-        if (elementFirst) element = &make("Element", &holder).addComponent<RawImage>();
-        FadeCue& cue = make("Cue", &holder).addComponent<FadeCue>();
-        if (!elementFirst) element = &make("Element", &holder).addComponent<RawImage>();
-        cue.target = element;
-        cue.everyFrame = true;
-        cue.atFrame = clock().frameCount() + 1;
+        const Pair p = makePair(elementFirst);
+        p.cue->everyFrame = true;
+        p.cue->atFrame = clock().frameCount() + 1;
         frames(31);  // asked in the first, then a thirtieth of the way closer in each of 30
-        EXPECT_NEAR(element->fadeAlpha(), std::pow(29.0f / 30.0f, 30.0f), 1e-4f);
-        scene().destroy(holder);
-        frames(1);
+        EXPECT_NEAR(p.element->fadeAlpha(), std::pow(29.0f / 30.0f, 30.0f), 1e-4f);
+        clear(p);
     }
 }
 

@@ -27,6 +27,29 @@ protected:
     std::string game(const std::string& args) const {
         return quote(RIDGELINE_BINARY) + " --scene Level1.1 --prefs " + quote(path("prefs.json").string()) + " " + args;
     }
+    // The start of a script that plays the game in the background: $pid is the game, $wid its
+    // window, active once it exists.
+    std::string gameInBackground(const std::string& args) const {
+        return game(args) +
+               " &\n"
+               "pid=$!\n"
+               "wid=$(xdotool search --sync --name Ridgeline | head -n 1)\n"
+               "xdotool windowactivate --sync $wid >/dev/null 2>&1\n";
+    }
+    // Swipe after swipe until the game ends: the button down at (x, y), `steps` moves of
+    // (dx, dy) 50 ms apart, a hold of `holdSeconds`, and up. Repeated, because the first swipes
+    // may come before the level runs.
+    static std::string swipesUntilTheGameEnds(int x, int y, int dx, int dy, int steps, double holdSeconds) {
+        std::string moves;
+        for (int k = 1; k <= steps; ++k) moves += " " + std::to_string(x + k * dx) + "," + std::to_string(y + k * dy);
+        return "while kill -0 $pid 2>/dev/null; do\n"
+               "  xdotool mousemove --window $wid " + std::to_string(x) + " " + std::to_string(y) + " mousedown 1 >/dev/null 2>&1\n"
+               "  for p in" + moves + "; do xdotool mousemove --window $wid ${p%,*} ${p#*,} >/dev/null 2>&1; sleep 0.05; done\n"
+               "  sleep " + std::to_string(holdSeconds) + "\n"
+               "  xdotool mouseup 1 >/dev/null 2>&1\n"
+               "done\n"
+               "wait $pid\n";
+    }
 };
 
 // The width and height in a PNG's header (big-endian, at bytes 16 and 20).
@@ -45,10 +68,7 @@ TEST_F(WindowScenario, AScreenshotOfFrameNIsAPngOfTheWindow) {
 }
 
 TEST_F(WindowScenario, AResizedWindowDrawsAtItsNewSize) {
-    const std::string script = game("--frames 150 --screenshot " + quote(path("shot.png").string())) +
-                               " &\n"
-                               "pid=$!\n"
-                               "wid=$(xdotool search --sync --name Ridgeline | head -n 1)\n"
+    const std::string script = gameInBackground("--frames 150 --screenshot " + quote(path("shot.png").string())) +
                                "xdotool windowsize --sync $wid 800 600 >/dev/null 2>&1\n"
                                "wait $pid\n";
     ASSERT_EQ(underX(script), 0) << read(path("x.log"));
@@ -56,10 +76,7 @@ TEST_F(WindowScenario, AResizedWindowDrawsAtItsNewSize) {
 }
 
 TEST_F(WindowScenario, HoldingWWalksThePlayerForward) {
-    const std::string script = game("--frames 200 --report " + quote(path("report.json").string())) +
-                               " &\n"
-                               "pid=$!\n"
-                               "xdotool search --sync --name Ridgeline windowactivate --sync >/dev/null 2>&1\n"
+    const std::string script = gameInBackground("--frames 200 --report " + quote(path("report.json").string())) +
                                // Held until the game has run its frames, however slowly they come.
                                "xdotool keydown w\n"
                                "wait $pid\n"
@@ -72,21 +89,10 @@ TEST_F(WindowScenario, HoldingWWalksThePlayerForward) {
 // With --touch the mouse is a finger. Inputs are held (or repeated) until the game has run its
 // frames, however long the level takes to load under a slow build.
 TEST_F(WindowScenario, WithTouchAFingerOnTheStickWalksThePlayer) {
-    const std::string script = game("--touch --frames 200 --report " + quote(path("report.json").string())) +
-                               " &\n"
-                               "pid=$!\n"
-                               "wid=$(xdotool search --sync --name Ridgeline | head -n 1)\n"
-                               "xdotool windowactivate --sync $wid >/dev/null 2>&1\n"
+    const std::string script = gameInBackground("--touch --frames 200 --report " + quote(path("report.json").string())) +
                                // Down in the left half, where the stick's base follows the finger,
-                               // then pushed up (forward) past the stick's reach and held; again
-                               // and again, since the first pushes may come before the level runs.
-                               "while kill -0 $pid 2>/dev/null; do\n"
-                               "  xdotool mousemove --window $wid 200 600 mousedown 1 >/dev/null 2>&1\n"
-                               "  for y in 570 540 510 480; do xdotool mousemove --window $wid 200 $y >/dev/null 2>&1; sleep 0.05; done\n"
-                               "  sleep 1\n"
-                               "  xdotool mouseup 1 >/dev/null 2>&1\n"
-                               "done\n"
-                               "wait $pid\n";
+                               // then pushed up (forward) past the stick's reach and held.
+                               swipesUntilTheGameEnds(200, 600, 0, -30, 4, 1);
     ASSERT_EQ(underX(script), 0) << read(path("x.log"));
     const nlohmann::json player = readJson(path("report.json"))["player"];
     EXPECT_GT(player["position"][2].get<double>(), 1.0) << player.dump();
@@ -94,18 +100,9 @@ TEST_F(WindowScenario, WithTouchAFingerOnTheStickWalksThePlayer) {
 }
 
 TEST_F(WindowScenario, WithTouchDraggingTheRightHalfTurnsTheView) {
-    const std::string script = game("--touch --frames 200 --report " + quote(path("report.json").string())) +
-                               " &\n"
-                               "pid=$!\n"
-                               "wid=$(xdotool search --sync --name Ridgeline | head -n 1)\n"
-                               "xdotool windowactivate --sync $wid >/dev/null 2>&1\n"
-                               // Swipe after swipe to the right, above the buttons.
-                               "while kill -0 $pid 2>/dev/null; do\n"
-                               "  xdotool mousemove --window $wid 700 200 mousedown 1 >/dev/null 2>&1\n"
-                               "  for x in 760 820 880 940 1000; do xdotool mousemove --window $wid $x 200 >/dev/null 2>&1; sleep 0.05; done\n"
-                               "  xdotool mouseup 1 >/dev/null 2>&1\n"
-                               "done\n"
-                               "wait $pid\n";
+    const std::string script = gameInBackground("--touch --frames 200 --report " + quote(path("report.json").string())) +
+                               // To the right, above the buttons.
+                               swipesUntilTheGameEnds(700, 200, 60, 0, 5, 0);
     ASSERT_EQ(underX(script), 0) << read(path("x.log"));
     const nlohmann::json player = readJson(path("report.json"))["player"];
     EXPECT_GT(player["yaw"].get<double>(), 5.0) << "a drag to the right turns right: " << player.dump();
