@@ -157,7 +157,7 @@ int runHeadless(const RunOptions& options) {
         if (!rl::Log::openFile(*options.log, options.logLevel, &error)) return fail(error);
         rl::Log::setConsoleLevel(std::max(options.logLevel, rl::LogLevel::Warn));
     } else {
-        rl::Log::setConsoleLevel(options.logLevel);
+        rl::Log::setConsoleLevel(options.quietConsole ? std::max(options.logLevel, rl::LogLevel::Warn) : options.logLevel);
     }
     rl::Random::seed(options.seed);
     ads::Advertising::setInterstitialReady(options.adsReady);

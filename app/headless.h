@@ -25,6 +25,9 @@ struct RunOptions {
     std::optional<std::filesystem::path> report;
     bool adsReady = false;
     bool help = false;
+    // The console shows warnings and errors only (the log file, if any, keeps the level): the
+    // play command's demo, where the game's diagnostic lines would bury its summary.
+    bool quietConsole = false;
     // The window only.
     std::optional<std::filesystem::path> screenshot;  // a PNG of the last frame run (--frames N)
     bool touch = false;         // the mouse drives the on-screen touch controls

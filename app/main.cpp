@@ -14,6 +14,7 @@ RunOptions headlessDemo(RunOptions o) {
     o.headless = true;
     o.screenshot.reset();
     o.touch = o.debugOverlay = false;
+    o.quietConsole = true;
     if (!o.scene && !o.sceneFile) o.scene = "Level1.1";
     if (!o.input && !o.sceneFile && *o.scene == "Level1.1") o.input = std::string(RIDGELINE_CONTENT_DIR) + "/demo/walk.json";
     if (!o.seconds && !o.frames) o.seconds = 10;

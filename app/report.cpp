@@ -88,7 +88,7 @@ std::string summarize(const nlohmann::json& r) {
     } else {
         std::string outcome = level["levelComplete"].get<bool>() ? "complete" : "in progress";
         if (level["gameOver"].get<bool>()) outcome = level["levelComplete"].get<bool>() ? "complete, then lost" : "lost";
-        s += fmt::format("level {}: Terrorist {}, Vehicle {}, TowerTerrorist {} left; player health {}\n", outcome,
+        s += fmt::format("level {}: Terrorist {}, Vehicle {}, TowerTerrorist {} left; player health {:.1f}\n", outcome,
                          level["enemyTerroristInScene"].get<int>(), level["enemyVehicleInScene"].get<int>(),
                          level["towerTerroristInScene"].get<int>(), level["playerHealth"].get<float>());
         if (r["ui"].value("nextLevelUI", nlohmann::json(false)) == true) s += "next-level panel shown\n";
@@ -98,7 +98,7 @@ std::string summarize(const nlohmann::json& r) {
         const auto& p = r["player"];
         s += fmt::format("player at ({:.2f}, {:.2f}, {:.2f})", p["position"][0].get<double>(), p["position"][1].get<double>(),
                          p["position"][2].get<double>());
-        if (p["hitpoints"].is_number()) s += fmt::format(", {} hit points", p["hitpoints"].get<double>());
+        if (p["hitpoints"].is_number()) s += fmt::format(", {:.1f} hit points", p["hitpoints"].get<double>());
         if (p["crouching"] == true) s += ", crouching";
         s += "\n";
     }

@@ -1,4 +1,8 @@
+#include <stdlib.h>
 #include <sys/wait.h>
+
+#include <utility>
+#include <vector>
 
 #include "runner.h"
 
@@ -93,4 +97,20 @@ TEST_F(ScenarioTest, ThePlayersDefaultRunReportsTheFirstLevelInProgress) {
     EXPECT_EQ(j["level"]["levelComplete"], false);
     EXPECT_GT(j["level"]["enemyTerroristInScene"].get<int>(), 0);
     EXPECT_EQ(j["level"]["enemyTerroristInScene"], j["activeObjectsPerTag"]["Terrorist"]);
+}
+
+TEST_F(ScenarioTest, WithoutADisplayThePlayCommandSaysSoOnceAndPlaysTheHeadlessDemo) {
+    // Neither X nor Wayland for the program; this process's own settings come back afterwards.
+    std::vector<std::pair<const char*, std::string>> kept;
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"}) {
+        if (const char* value = std::getenv(name)) kept.emplace_back(name, value);
+        ::unsetenv(name);
+    }
+    const RunResult r = run({"--prefs", path("prefs.json").string()});
+    for (const auto& [name, value] : kept) ::setenv(name, value.c_str(), 1);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "ridgeline: no display here (DISPLAY is not set); running the headless demo instead\n")
+        << "one line, the game's diagnostic lines kept off the console";
+    EXPECT_EQ(r.out.rfind("Level1.1: 600 frames, 10.00 s of game time\n", 0), 0u) << r.out;
+    EXPECT_NE(r.out.find("level in progress"), std::string::npos) << r.out;
 }
