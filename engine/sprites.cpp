@@ -104,13 +104,37 @@ Shape ring(RecipeSettings& r, int) {
     };
 }
 
+Shape reticle(RecipeSettings& r, int size) {
+    const float half = static_cast<float>(r.number("thickness", 0.008, 0.002, 0.2)) * 0.5f;
+    const float posts = static_cast<float>(r.number("posts", 0.55, 0, 1));
+    const int dots = r.whole("dots", 4, 0, 10);
+    const float rim = static_cast<float>(r.number("ring", 0.02, 0, 0.5));
+    // The ring sits a texel inside the edge so filtering leaves it whole.
+    const float outer = 1 - 2.0f / static_cast<float>(size);
+    return [=](float x, float y) {
+        const float ax = std::fabs(x), ay = std::fabs(y), d = std::sqrt(x * x + y * y);
+        if (d > outer) return Cover{};
+        // Thin hairs through the middle, thick posts from `posts` out to the ring.
+        const bool hairs = ax <= half || ay <= half;
+        const bool post = (ax <= 3 * half && ay >= posts) || (ay <= 3 * half && ax >= posts);
+        bool dot = false;
+        for (int k = 1; k <= dots && !dot; ++k) {
+            const float at = posts * static_cast<float>(k) / static_cast<float>(dots + 1);
+            const float r2 = 2.2f * half;
+            dot = std::hypot(ax - at, y) <= r2 || std::hypot(x, ay - at) <= r2;
+        }
+        const bool ring = rim > 0 && d >= outer - rim;
+        return Cover{inside(hairs || post || dot || ring), 0};
+    };
+}
+
 struct Kind {
     std::string name;
     std::function<Shape(RecipeSettings&, int)> make;
 };
 
 const std::vector<Kind>& kinds() {
-    static const std::vector<Kind> all{{"crosshair", crosshair}, {"vignette", vignette}, {"disc", disc}, {"ring", ring}};
+    static const std::vector<Kind> all{{"crosshair", crosshair}, {"vignette", vignette}, {"disc", disc}, {"ring", ring}, {"reticle", reticle}};
     return all;
 }
 

@@ -15,6 +15,9 @@
 //                (0.5, of the distance to a corner) to the corners with "power" (2).
 //   "disc":      a filled circle whose rim fades over "softness" (0.1).
 //   "ring":      a circle of "thickness" (0.15) inside the edge.
+//   "reticle":   a sniper scope's: hairs of "thickness" (0.008) through the middle, posts three
+//                times as thick from "posts" (0.55) out, "dots" (4) on each arm inside the
+//                posts, and a "ring" (0.02 wide) round the edge.
 //
 // Each folder's catalogue is read once, on first use, and then kept for the life of the
 // process; its recipes are checked then, and painted only when something draws them (headless

@@ -44,6 +44,8 @@ TEST(Sprites, EachKindDrawsItsShape) {
         {{{"kind", "vignette"}, {"inner", 0.4}}, {{0, 0, 0}, {0.3f, 0.2f, 0}, {0.97f, 0.97f, kOpaque}}},
         {{{"kind", "disc"}}, {{0, 0, kOpaque}, {0.5f, 0.5f, kOpaque}, {0.97f, 0.97f, 0}}},
         {{{"kind", "ring"}, {"thickness", 0.2}}, {{0, 0, 0}, {0.5f, 0, 0}, {0.92f, 0, kOpaque}, {0, -0.92f, kOpaque}, {0.97f, 0.97f, 0}}},
+        {{{"kind", "reticle"}, {"thickness", 0.08}, {"dots", 0}, {"ring", 0.1}},
+         {{0, 0, kOpaque}, {0.3f, 0, kOpaque}, {0, -0.8f, kOpaque}, {0.3f, 0.3f, 0}, {0.66f, 0.66f, kOpaque}, {0.97f, 0.97f, 0}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.recipe.dump());

@@ -1,0 +1,14 @@
+#include "game/player/scope_reticle.h"
+
+#include "engine/object.h"
+#include "engine/register.h"
+#include "game/core/player_values.h"
+
+void ScopeReticle::lateFrame() {
+    rl::Graphic* picture = reticle.get();
+    if (!picture) return;
+    const rl::SceneObject* gun = rifle.get();
+    picture->setEnabled(PlayerValues::aimed && gun && gun->activeInHierarchy());
+}
+
+RL_COMPONENT(ScopeReticle, RL_FIELDS(rifle, reticle))

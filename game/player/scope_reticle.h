@@ -1,0 +1,15 @@
+#pragma once
+// The sniper scope's reticle on the heads-up display: shown while the sniper rifle is drawn
+// and aimed (the aimed flag set), hidden otherwise, the crosshair being hidden while aiming.
+#include "engine/component.h"
+#include "engine/gui.h"
+#include "engine/ref.h"
+
+class ScopeReticle : public rl::Component {
+public:
+    rl::ObjectRef rifle;            // the sniper rifle
+    rl::Ref<rl::Graphic> reticle;   // the picture shown
+
+    // After the frame steps, so the aim toggled in this frame shows in it.
+    void lateFrame() override;
+};

@@ -1,0 +1,36 @@
+// The sniper scope's reticle shows only while the sniper rifle is drawn and aimed.
+#include "engine/gui.h"
+#include "engine/object.h"
+#include "engine/scene.h"
+#include "game/core/player_values.h"
+#include "game/player/scope_reticle.h"
+#include "level_fixture.h"
+
+namespace {
+
+using ScopeReticleTest = LevelFixture;
+
+TEST_F(ScopeReticleTest, ShowsWhileTheSniperRifleIsDrawnAndAimed) {
+    PlayerValues::resetForNewRun();
+    rl::Scene& scene = engine().scene();
+    rl::SceneObject& rifle = scene.createObject(rl::Name("SniperRifle"));
+    rl::SceneObject& hud = scene.createObject(rl::Name("HUD"));
+    hud.addComponent<rl::Canvas>();
+    rl::SceneObject& scope = scene.createObject(rl::Name("Scope"), &hud);
+    auto& picture = scope.addComponent<rl::RawImage>();
+    auto& shower = scope.addComponent<ScopeReticle>();
+    shower.rifle = &rifle;
+    shower.reticle = &picture;
+    struct Case {
+        bool aimed, drawn, shown;
+    };
+    for (const Case c : {Case{false, true, false}, Case{true, true, true}, Case{true, false, false}, Case{false, false, false}}) {
+        PlayerValues::aimed = c.aimed;
+        rifle.setActive(c.drawn);
+        frames(1);
+        EXPECT_EQ(picture.enabled(), c.shown) << "aimed " << c.aimed << ", drawn " << c.drawn;
+    }
+    PlayerValues::resetForNewRun();
+}
+
+}  // namespace
