@@ -55,7 +55,7 @@ uniform vec3 uGroundAmbient;
 uniform vec3 uFogColour;
 uniform float uFogDensity;
 uniform int uPointCount;
-uniform sampler2D uShadowMap;
+uniform sampler2DShadow uShadowMap;
 uniform mat4 uShadowMatrix;  // world to the sun's clip space
 uniform int uShadows;
 uniform vec3 uPointPosition[4];
@@ -82,7 +82,8 @@ vec4 albedo() {
 }
 
 // How much of the sun reaches this point: 1 in the open, down to 0 in the shadow of what
-// stands between it and the sun (a 3 × 3 filter softens the edge).
+// stands between it and the sun. Four filtered comparisons half a texel apart soften the edge
+// about as much as nine plain ones, at less than half the lookups.
 float sunlight(vec3 n) {
     if (uShadows == 0) return 1.0;
     vec4 s = uShadowMatrix * vec4(vWorld, 1.0);
@@ -90,11 +91,10 @@ float sunlight(vec3 n) {
     if (c.x <= 0.0 || c.x >= 1.0 || c.y <= 0.0 || c.y >= 1.0 || c.z >= 1.0) return 1.0;
     float bias = 0.0015 + 0.003 * (1.0 - max(dot(n, -uSunDirection), 0.0));
     vec2 texel = 1.0 / vec2(textureSize(uShadowMap, 0));
-    float lit = 0.0;
-    for (int x = -1; x <= 1; ++x)
-        for (int y = -1; y <= 1; ++y)
-            lit += c.z - bias <= texture(uShadowMap, c.xy + vec2(x, y) * texel).r ? 1.0 : 0.0;
-    return lit / 9.0;
+    float z = c.z - bias;
+    float lit = texture(uShadowMap, vec3(c.xy + vec2(-0.5, -0.5) * texel, z)) + texture(uShadowMap, vec3(c.xy + vec2(0.5, -0.5) * texel, z)) +
+                texture(uShadowMap, vec3(c.xy + vec2(-0.5, 0.5) * texel, z)) + texture(uShadowMap, vec3(c.xy + vec2(0.5, 0.5) * texel, z));
+    return lit * 0.25;
 }
 
 void main() {
