@@ -86,12 +86,16 @@ int runWindowed(const RunOptions& options) {
         // Away from the window the game holds still and says nothing.
         const bool focused = window.focused() || options.screenshot.has_value();
         if (!focused) {
-            if (wasFocused) engine.system<rl::AudioSystem>().backend().setListener({}, {1, 0, 0, 0}, 0, true);
+            if (wasFocused) {
+                engine.system<rl::AudioSystem>().backend().setListener({}, {1, 0, 0, 0}, 0, true);
+                rl::Log::info("window: focus lost, the game holds and is silent");
+            }
             wasFocused = false;
             glfwWaitEventsTimeout(0.1);
             last = glfwGetTime();
             continue;
         }
+        if (!wasFocused) rl::Log::info("window: focus back, the game goes on");
         wasFocused = true;
 
         gui.feedInput(dt);

@@ -109,4 +109,31 @@ TEST_F(WindowScenario, WithTouchDraggingTheRightHalfTurnsTheView) {
     EXPECT_NEAR(player["position"][2].get<double>(), 0.0, 0.3) << "looking is not walking: " << player.dump();
 }
 
+TEST_F(WindowScenario, AwayFromTheWindowTheGameHoldsAndComesBackWithTheFocus) {
+    const std::string other = quote(RIDGELINE_BINARY) + " --scene Level1.1 --prefs " + quote(path("other-prefs.json").string()) + " --frames 60";
+    const std::string script = gameInBackground("--frames 240 --log " + quote(path("log.txt").string()) + " --log-level info") +
+                               // A second game's window takes the focus until it quits.
+                               other + " &\n"
+                               "other=$!\n"
+                               "wid2=\n"
+                               "while [ -z \"$wid2\" ]; do wid2=$(xdotool search --name Ridgeline | grep -vx \"$wid\" | head -n 1); sleep 0.1; done\n"
+                               "xdotool windowfocus --sync $wid2 >/dev/null 2>&1\n"
+                               "wait $other\n"
+                               "xdotool windowfocus --sync $wid >/dev/null 2>&1\n"
+                               "wait $pid\n";
+    ASSERT_EQ(underX(script), 0) << read(path("x.log"));
+    const std::string log = read(path("log.txt"));
+    const auto lost = log.find("window: focus lost, the game holds and is silent");
+    const auto back = log.find("window: focus back, the game goes on");
+    ASSERT_NE(lost, std::string::npos) << log.substr(0, 2000);
+    ASSERT_NE(back, std::string::npos) << log.substr(0, 2000);
+    EXPECT_LT(lost, back);
+    // Each line is stamped "[frame time]": no frame ran while the game was away.
+    const auto stamp = [&](std::size_t at) {
+        const auto open = log.rfind('[', at);
+        return log.substr(open, log.find(']', open) - open + 1);
+    };
+    EXPECT_EQ(stamp(lost), stamp(back));
+}
+
 }  // namespace
