@@ -19,8 +19,8 @@
 //   | grenade ("ThrowGrenade")    | G                    | Y / triangle          | grenade                 |
 //   | knife ("Melee")             | V                    | left bumper           | knife                   |
 //   | next weapon                 | Q / mouse wheel      | right bumper          | switch                  |
-//   | key C (final-battle weapon) | C                    | d-pad up              | the level's own button  |
-//   | pause (key P)               | P                    | Start                 | the level's own button  |
+//   | key C (final-battle weapon) | C                    | d-pad up              | -                       |
+//   | pause (key P)               | P                    | Start                 | -                       |
 //   | free / lock cursor (Escape) | Escape               | Back                  | -                       |
 //
 // With --touch the mouse is one finger on the on-screen controls (its buttons and wheel do
