@@ -270,6 +270,9 @@ TouchLayout touchLayout(Vec2 screenSize, float pixelsPerMillimetre) {
     };
     for (const Place& p : places)
         layout.buttons.push_back({p.action, {{screen.x - p.right * u, screen.y - p.bottom * u}, p.radius * u}});
+    // A small pause button at the top, just right of the middle: out of the thumbs' way and
+    // clear of the heads-up display's corners.
+    layout.buttons.push_back({Action::Pause, {{screen.x * 0.5f + 12 * u, 9 * u}, 5 * u}});
     return layout;
 }
 

@@ -20,7 +20,7 @@
 //   | knife ("Melee")             | V                    | left bumper           | knife                   |
 //   | next weapon                 | Q / mouse wheel      | right bumper          | switch                  |
 //   | key C (final-battle weapon) | C                    | d-pad up              | -                       |
-//   | pause (key P)               | P                    | Start                 | -                       |
+//   | pause (key P)               | P                    | Start                 | pause (top)             |
 //   | free / lock cursor (Escape) | Escape               | Back                  | -                       |
 //
 // With --touch the mouse is one finger on the on-screen controls (its buttons and wheel do

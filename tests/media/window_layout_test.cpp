@@ -389,7 +389,7 @@ TEST(TouchLayoutTest, FitsPhonesAndDesktopsWithThumbSizedButtons) {
 TEST(TouchLayoutTest, HasAButtonForEachOfThePlayersActions) {
     const TouchLayout layout = touchLayout({1280, 720}, 3.78f);
     for (Action a : {Action::Fire, Action::Aim, Action::Reload, Action::Jump, Action::Crouch, Action::Grenade,
-                     Action::Knife, Action::SwitchWeapon}) {
+                     Action::Knife, Action::SwitchWeapon, Action::Pause}) {
         EXPECT_EQ(std::count_if(layout.buttons.begin(), layout.buttons.end(), [&](const TouchButton& b) { return b.action == a; }), 1)
             << actionLabel(a);
     }
