@@ -9,6 +9,7 @@
 #include "game/core/tags.h"
 #include "game/level/LevelLogic.h"
 #include "game/player/playercontroller.h"
+#include "kits/weapons/weapon_inventory.h"
 #include "engine/render_stats.h"
 #include "kits/advertising/advertising.h"
 
@@ -62,6 +63,9 @@ nlohmann::json makeReport(rl::Engine& engine, std::int64_t framesRun) {
                        {"yaw", player->eulerAngles().y},  // degrees, positive to the right
                        {"hitpoints", body ? json(body->hitPoints()) : json(nullptr)},
                        {"crouching", body ? json(body->isCrouching()) : json(nullptr)}};
+        // The drawn weapon: its place in the inventory's switching order.
+        const auto* inventory = player->getComponent<WeaponInventory>();
+        r["player"]["weapon"] = inventory ? json(inventory->currentWeapon) : json(nullptr);
     } else {
         r["player"] = nullptr;
     }

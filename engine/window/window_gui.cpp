@@ -232,6 +232,8 @@ WindowGui::WindowGui(Window& window, Input& input, const WindowGuiOptions& optio
     glfwSetScrollCallback(window.handle(), onScroll);
     glfwSetWindowFocusCallback(window.handle(), onFocus);
     glfwSetMouseButtonCallback(window.handle(), onMouseButton);
+    // A key tapped between two frames still reads as held in the next one.
+    glfwSetInputMode(window.handle(), GLFW_STICKY_KEYS, GLFW_TRUE);
     ImGui_ImplGlfw_InitForOpenGL(window.handle(), true);
     ImGui_ImplOpenGL3_Init("#version 330 core");
     impl_->loadFont();

@@ -86,6 +86,20 @@ TEST_F(WindowScenario, HoldingWWalksThePlayerForward) {
     EXPECT_GT(report["player"]["position"][2].get<double>(), 1.0) << report["player"].dump();
 }
 
+TEST_F(WindowScenario, ATapOfQBetweenTwoFramesSwitchesTheWeapon) {
+    const std::string log = quote(path("log.txt").string());
+    const std::string script = gameInBackground("--frames 240 --log " + log + " --log-level debug --report " +
+                                                quote(path("report.json").string())) +
+                               // Once the level is in play (and the rifle out), one quick tap.
+                               "until grep -q 'scene \"Level1.1\" loaded' " + log + " 2>/dev/null; do sleep 0.1; done\n"
+                               "sleep 1.5\n"
+                               "xdotool keydown --window $wid q keyup --window $wid q >/dev/null 2>&1\n"
+                               "wait $pid\n";
+    ASSERT_EQ(underX(script), 0) << read(path("x.log"));
+    const nlohmann::json player = readJson(path("report.json"))["player"];
+    EXPECT_EQ(player["weapon"], 0) << "the sniper rifle put away, the rifle drawn: " << player.dump();
+}
+
 // With --touch the mouse is a finger. Inputs are held (or repeated) until the game has run its
 // frames, however long the level takes to load under a slow build.
 TEST_F(WindowScenario, WithTouchAFingerOnTheStickWalksThePlayer) {
