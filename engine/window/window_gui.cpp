@@ -449,9 +449,10 @@ void WindowGui::Impl::drawTouchControls(ImDrawList& list) {
 
 void WindowGui::Impl::drawOverlay(const RenderStats& stats, float frameSeconds) {
     smoothedFrame = smoothedFrame > 0 ? smoothedFrame + (frameSeconds - smoothedFrame) * 0.1f : frameSeconds;
-    // Top right: the heads-up display keeps the other corners.
+    // At the top, ending just left of the middle: the heads-up display keeps the corners and
+    // the touch controls' pause button sits just right of the middle.
     const ImGuiIO& io = ImGui::GetIO();
-    ImGui::SetNextWindowPos({io.DisplaySize.x - 8, 8}, ImGuiCond_Always, {1, 0});
+    ImGui::SetNextWindowPos({io.DisplaySize.x * 0.5f - 16, 8}, ImGuiCond_Always, {1, 0});
     ImGui::SetNextWindowBgAlpha(0.55f);
     constexpr ImGuiWindowFlags kFlags = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_AlwaysAutoResize |
                                         ImGuiWindowFlags_NoInputs | ImGuiWindowFlags_NoSavedSettings |
