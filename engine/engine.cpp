@@ -6,6 +6,7 @@
 
 #include "engine/immediate_gui.h"
 #include "engine/log.h"
+#include "engine/materials.h"
 
 namespace rl {
 
@@ -55,6 +56,8 @@ Engine::Engine(EngineOptions options) : options_(std::move(options)), scheduler_
     preferences_ = options_.preferencesFile ? std::make_unique<Preferences>(*options_.preferencesFile) : std::make_unique<Preferences>();
     try {
         content_ = std::make_unique<Content>(options_.contentDir);
+        // A faulty material catalogue stops the start with its place, not the first frame drawn.
+        MaterialCatalogue::forFolder(content_->dir());
     } catch (...) {
         // A failed start leaves no engine behind, so the next one can start.
         Log::setStamp(nullptr, nullptr);

@@ -16,42 +16,6 @@
 namespace rl {
 
 // ---------------------------------------------------------------------------------------------
-// Materials
-
-const std::vector<MaterialInfo>& materials() {
-    using P = TexturePattern;
-    using B = BlendMode;
-    // Colours are picked to read apart under a desert sun: the ground light and warm, walls
-    // grey, soldiers darker than the ground they stand on.
-    static const std::vector<MaterialInfo> all = {
-        {"default", P::Noise, {0.72f, 0.72f, 0.70f}, {0.62f, 0.62f, 0.60f}, 1, 2},
-        {"sand", P::Speckle, {0.82f, 0.70f, 0.50f}, {0.70f, 0.57f, 0.38f}, 1, 4},
-        {"grass", P::Speckle, {0.36f, 0.52f, 0.22f}, {0.25f, 0.40f, 0.15f}, 1, 3},
-        {"concrete", P::Speckle, {0.62f, 0.61f, 0.58f}, {0.48f, 0.47f, 0.45f}, 1, 2},
-        {"metal", P::Stripes, {0.55f, 0.58f, 0.62f}, {0.45f, 0.48f, 0.52f}, 1, 1, 32},
-        {"wood", P::Planks, {0.58f, 0.41f, 0.24f}, {0.42f, 0.28f, 0.15f}, 1, 1.5f, 4},
-        {"camo", P::Camo, {0.47f, 0.44f, 0.30f}, {0.30f, 0.30f, 0.20f}, 1, 1},
-        {"skin", P::Noise, {0.80f, 0.60f, 0.47f}, {0.74f, 0.54f, 0.42f}, 1, 0.5f, 8},
-        {"cloth", P::Noise, {0.36f, 0.37f, 0.26f}, {0.28f, 0.29f, 0.20f}, 1, 0.5f},
-        {"gunmetal", P::Stripes, {0.20f, 0.21f, 0.23f}, {0.15f, 0.16f, 0.18f}, 1, 0.3f, 48},
-        {"glass", P::Plain, {0.70f, 0.85f, 0.90f}, {0.70f, 0.85f, 0.90f}, 0.3f, 1, 96, B::Alpha},
-        {"water", P::Ripples, {0.20f, 0.42f, 0.55f}, {0.35f, 0.58f, 0.70f}, 0.75f, 3, 64, B::Alpha},
-        {"blood", P::Splat, {0.45f, 0.03f, 0.03f}, {0.30f, 0.01f, 0.01f}, 0.95f, 0, 0, B::Alpha},
-        {"scorch", P::Blob, {0.08f, 0.07f, 0.06f}, {0.02f, 0.02f, 0.02f}, 0.9f, 0, 0, B::Alpha},
-        {"muzzleflash", P::Flash, {1.00f, 0.85f, 0.45f}, {1.00f, 0.55f, 0.15f}, 1, 0, 0, B::Additive, true},
-        {"smoke", P::Blob, {0.62f, 0.60f, 0.57f}, {0.52f, 0.50f, 0.48f}, 0.55f, 0, 0, B::Alpha},
-        {kColliderMaterial, P::Checker, {0.62f, 0.62f, 0.62f}, {0.50f, 0.50f, 0.50f}, 1, 2},
-    };
-    return all;
-}
-
-const MaterialInfo* findMaterial(std::string_view name) {
-    for (const MaterialInfo& m : materials())
-        if (m.name == name) return &m;
-    return nullptr;
-}
-
-// ---------------------------------------------------------------------------------------------
 // Cameras
 
 Mat4 viewMatrix(const SceneObject& camera) { return glm::inverse(trs(camera.position(), camera.rotation(), kOne3)); }

@@ -15,13 +15,14 @@
 //
 // What is drawn: every live MeshRenderer on an active object whose mesh is set (an unknown
 // mesh name draws a "cube" and an unknown material "default", with one warning per name). Opaque
-// renderers of one mesh and material make one instanced draw per camera; blended ones
-// (materials "muzzleflash", "smoke", "blood", "scorch", "glass", "water") follow, one draw
-// each, farthest first. A view camera's sky is one more draw of one triangle.
+// renderers of one mesh and material make one instanced draw per camera; blended ones (a
+// material whose blend is not opaque, engine/materials.h) follow, one draw each, farthest
+// first. A view camera's sky is one more draw of one triangle.
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "engine/materials.h"
 #include "engine/math.h"
 
 namespace rl {
@@ -36,33 +37,6 @@ struct RenderStats {
     int drawCalls = 0;
     int triangles = 0;
 };
-
-// ---------------------------------------------------------------------------------------------
-// Materials by asset name. Textures are made in code from the pattern and two colours.
-
-enum class BlendMode { Opaque, Alpha, Additive };
-enum class TexturePattern { Plain, Noise, Speckle, Stripes, Checker, Planks, Camo, Ripples, Blob, Splat, Flash };
-
-struct MaterialInfo {
-    std::string_view name;
-    TexturePattern pattern = TexturePattern::Plain;
-    Vec3 colour{1.0f};
-    Vec3 second{1.0f};  // the pattern's other colour
-    float opacity = 1;  // blended materials
-    // Metres per texture repeat, mapped from the world so scaled boxes do not stretch it;
-    // 0 maps the texture once over the mesh (marks and particles).
-    float tile = 0;
-    float shininess = 0;  // 0: no highlight
-    BlendMode blend = BlendMode::Opaque;
-    bool unlit = false;  // glows at its own colour (muzzle flash)
-};
-
-// Every material, "default" first.
-const std::vector<MaterialInfo>& materials();
-// The material of that name, or null.
-const MaterialInfo* findMaterial(std::string_view name);
-// Grey checks that objects drawn from their colliders wear.
-inline constexpr std::string_view kColliderMaterial = "debug";
 
 // ---------------------------------------------------------------------------------------------
 // Cameras: the one place where world space meets the GPU's clip space.

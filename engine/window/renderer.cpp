@@ -117,7 +117,6 @@ struct Renderer::Impl {
             upload(*findPrimitiveMesh(name));
             meshes.at(findPrimitiveMesh(name)).primitive = true;
         }
-        for (const MaterialInfo& m : materials()) upload(m);
     }
 
     ~Impl() {
@@ -172,12 +171,18 @@ struct Renderer::Impl {
         meshes[&mesh] = gpu;
     }
 
-    void upload(const MaterialInfo& material) {
+    // Each material's texture is painted when something first draws with it.
+    GLuint textureOf(const MaterialInfo& material) {
+        auto it = textures.find(&material);
+        if (it == textures.end()) it = textures.emplace(&material, upload(material)).first;
+        return it->second;
+    }
+
+    GLuint upload(const MaterialInfo& material) {
         const TexturePixels pixels = paintTexture(material);
         // Marks and particles are painted once over their mesh: their transparent rim must not
         // wrap round into the opposite edge.
-        const GLuint texture = gl::uploadTexture(pixels.size, pixels.rgba.data(), material.tile > 0);
-        textures[&material] = texture;
+        return gl::uploadTexture(pixels.size, pixels.rgba.data(), material.tile > 0);
     }
 
     void drawSky(const CameraPass& pass, const Sun& sun) {
@@ -241,7 +246,7 @@ struct Renderer::Impl {
         glUniform1i(u.unlit, m.unlit ? 1 : 0);
         glUniform1i(u.additive, m.blend == BlendMode::Additive ? 1 : 0);
         glActiveTexture(GL_TEXTURE0);
-        glBindTexture(GL_TEXTURE_2D, textures.at(batch.material));
+        glBindTexture(GL_TEXTURE_2D, textureOf(*batch.material));
         const GpuMesh& mesh = gpuMesh(*batch.mesh);
         glBindVertexArray(mesh.vao);
         glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer);

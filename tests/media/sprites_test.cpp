@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "support/content_names.h"
 #include "support/temp_folder.h"
 #include "engine/recipe.h"
 #include "engine/sprites.h"
@@ -77,27 +78,10 @@ TEST(Sprites, ACrosshairsOutlineIsDarkAndKeepsItsTicksInside) {
     }
 }
 
-// Every sprite or texture an interface element names in the game's scenes and prefabs.
-void collectPictureNames(const json& v, std::set<std::string>& out) {
-    if (v.is_object()) {
-        const auto type = v.find("type");
-        if (type != v.end() && type->is_string()) {
-            if (*type == "Image" && v.contains("sprite")) out.insert(v["sprite"].get<std::string>());
-            if (*type == "RawImage" && v.contains("texture")) out.insert(v["texture"].get<std::string>());
-        }
-        for (const auto& [key, child] : v.items()) collectPictureNames(child, out);
-    } else if (v.is_array()) {
-        for (const json& child : v) collectPictureNames(child, out);
-    }
-}
-
 TEST(Sprites, TheGamesInterfaceNamesOnlySpritesItsContentPaints) {
-    const std::filesystem::path content = RIDGELINE_CONTENT_DIR;
-    const SpriteCatalogue& sprites = SpriteCatalogue::forFolder(content);
-    std::set<std::string> named;
-    for (const char* folder : {"scenes", "prefabs"})
-        for (const auto& entry : std::filesystem::directory_iterator(content / folder))
-            if (entry.path().extension() == ".json") collectPictureNames(json::parse(std::ifstream(entry.path())), named);
+    const SpriteCatalogue& sprites = SpriteCatalogue::forFolder(RIDGELINE_CONTENT_DIR);
+    std::set<std::string> named = namedInContent("Image", "sprite");
+    named.merge(namedInContent("RawImage", "texture"));
     EXPECT_TRUE(named.count("crosshair") && named.count("pain")) << "the heads-up display's crosshair and pain flash";
     for (const std::string& name : named) EXPECT_NE(sprites.find(name), nullptr) << name;
 }
