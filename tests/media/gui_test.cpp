@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string>
 
+#include "support/temp_folder.h"
 #include "engine/gui.h"
 #include "engine/register.h"
 #include "media_fixture.h"
@@ -183,6 +184,16 @@ TEST_F(Fades, InterfaceElementsTakeTheirFieldsFromSceneFiles) {
     EXPECT_EQ(flash->drawnAlpha(), 0.0f);
     EXPECT_EQ(gauge->sprite, "crosshair");
     EXPECT_EQ(gauge->drawnFillAmount(), 1.0f);
+}
+
+using InterfaceFields = MediaFixture;
+
+TEST_F(InterfaceFields, ASpriteTheContentDoesNotPaintRefusesTheWholeFile) {
+    // An empty name is no picture (a plain rectangle); "star" is nowhere in the catalogue.
+    const std::string what = loadError([&] { engine().loadSceneFile(mediaScenes() / "unknown_sprite.json"); });
+    EXPECT_NE(what.find("unknown_sprite.json: /objects/0/children/1/components/0/sprite: "), std::string::npos) << what;
+    EXPECT_NE(what.find("no sprite \"star\" in content/sprites.json"), std::string::npos) << what;
+    EXPECT_EQ(scene().objectCount(), 0u) << "nothing is loaded";
 }
 
 }  // namespace
