@@ -57,7 +57,7 @@ Engine::Engine(EngineOptions options) : options_(std::move(options)), scheduler_
     try {
         content_ = std::make_unique<Content>(options_.contentDir);
         // A faulty material catalogue stops the start with its place, not the first frame drawn.
-        MaterialCatalogue::forFolder(content_->dir());
+        materials_ = &MaterialCatalogue::forFolder(content_->dir());
     } catch (...) {
         // A failed start leaves no engine behind, so the next one can start.
         Log::setStamp(nullptr, nullptr);

@@ -27,6 +27,7 @@
 namespace rl {
 
 class Engine;
+class MaterialCatalogue;
 
 // What a system worked out for a scene while an asynchronous load read it (a navigation mesh).
 struct ScenePreparation {
@@ -115,6 +116,8 @@ public:
     Preferences& preferences() { return *preferences_; }
     Input& input() { return input_; }
     Content& content() { return *content_; }
+    // The content folder's materials, read once at start (the frame plan asks per renderer).
+    const MaterialCatalogue& materials() const { return *materials_; }
     Scene& scene() { return *scene_; }
 
     // Loads a scene of the build order (by name or position) or a scene file. The file is read
@@ -163,6 +166,7 @@ private:
     std::unique_ptr<Preferences> preferences_;
     Input input_;
     std::unique_ptr<Content> content_;
+    const MaterialCatalogue* materials_ = nullptr;
     std::unique_ptr<Scene> scene_;
     std::vector<std::unique_ptr<EngineSystem>> builtIn_;
     std::vector<EngineSystem*> systems_;

@@ -114,7 +114,7 @@ const MaterialCatalogue& MaterialCatalogue::forFolder(const std::filesystem::pat
 namespace {
 const MaterialCatalogue& currentCatalogue() {
     static const MaterialCatalogue none{std::filesystem::path()};
-    return Engine::exists() ? MaterialCatalogue::forFolder(Engine::current().content().dir()) : none;
+    return Engine::exists() ? Engine::current().materials() : none;
 }
 }  // namespace
 

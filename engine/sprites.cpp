@@ -223,19 +223,9 @@ const Sprite* SpriteCatalogue::find(std::string_view name, std::string& why) con
     return sprite;
 }
 
-std::vector<std::string> SpriteCatalogue::names() const {
-    std::vector<std::string> out;
-    for (const Sprite& s : sprites_) out.push_back(s.name);
-    return out;
-}
-
 const SpriteCatalogue& SpriteCatalogue::forFolder(const std::filesystem::path& contentDir) {
     return jsonfile::cachedPerFolder<SpriteCatalogue>(contentDir, "sprites.json");
 }
-
-}  // namespace rl
-
-namespace rl {
 
 bool FieldCodec<SpriteName>::check(const json& v, FieldContext& ctx, std::string& why) {
     if (!v.is_string()) return false;

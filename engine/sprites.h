@@ -67,7 +67,6 @@ public:
     const Sprite* find(std::string_view name) const;
     // As find, with `why` filled when there is none: no sprite "x" in content/sprites.json.
     const Sprite* find(std::string_view name, std::string& why) const;
-    std::vector<std::string> names() const;  // sorted
     std::size_t size() const { return sprites_.size(); }
 
 private:

@@ -177,6 +177,15 @@ void main() {
 
 namespace {
 
+// The driver's log of a shader or a program (the two have the same pair of queries).
+template <class GetValue, class GetLog> std::string infoLog(GLuint id, GetValue getValue, GetLog getLog) {
+    GLint length = 0;
+    getValue(id, GL_INFO_LOG_LENGTH, &length);
+    std::vector<char> log(static_cast<std::size_t>(std::max(length, 1)));
+    getLog(id, length, nullptr, log.data());
+    return log.data();
+}
+
 GLuint compile(GLenum kind, const char* source, const std::string& what) {
     const GLuint shader = glCreateShader(kind);
     glShaderSource(shader, 1, &source, nullptr);
@@ -184,12 +193,9 @@ GLuint compile(GLenum kind, const char* source, const std::string& what) {
     GLint ok = 0;
     glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
     if (!ok) {
-        GLint length = 0;
-        glGetShaderiv(shader, GL_INFO_LOG_LENGTH, &length);
-        std::vector<char> log(static_cast<std::size_t>(std::max(length, 1)));
-        glGetShaderInfoLog(shader, length, nullptr, log.data());
+        const std::string log = infoLog(shader, glGetShaderiv, glGetShaderInfoLog);
         glDeleteShader(shader);
-        throw std::runtime_error(what + (kind == GL_VERTEX_SHADER ? " vertex" : " fragment") + " shader: " + log.data());
+        throw std::runtime_error(what + (kind == GL_VERTEX_SHADER ? " vertex" : " fragment") + " shader: " + log);
     }
     return shader;
 }
@@ -214,12 +220,9 @@ GLuint buildProgram(const char* vertexSource, const char* fragmentSource, const 
     GLint ok = 0;
     glGetProgramiv(program, GL_LINK_STATUS, &ok);
     if (!ok) {
-        GLint length = 0;
-        glGetProgramiv(program, GL_INFO_LOG_LENGTH, &length);
-        std::vector<char> log(static_cast<std::size_t>(std::max(length, 1)));
-        glGetProgramInfoLog(program, length, nullptr, log.data());
+        const std::string log = infoLog(program, glGetProgramiv, glGetProgramInfoLog);
         glDeleteProgram(program);
-        throw std::runtime_error(what + " program: " + log.data());
+        throw std::runtime_error(what + " program: " + log);
     }
     return program;
 }
