@@ -26,7 +26,10 @@ class ScenarioTest : public ::testing::Test {
 protected:
     void SetUp() override {
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        dir_ = std::filesystem::temp_directory_path() / ("ridgeline-scenario-" + std::string(info->test_suite_name()) + "-" + info->name());
+        std::string name = std::string(info->test_suite_name()) + "-" + info->name();
+        for (char& c : name)
+            if (c == '/') c = '-';  // parameterised tests: "Cases/GoldenRun-Runs/level1"
+        dir_ = std::filesystem::temp_directory_path() / ("ridgeline-scenario-" + name);
         std::filesystem::remove_all(dir_);
         std::filesystem::create_directories(dir_);
     }
