@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <map>
+#include <mutex>
 #include <typeindex>
 #include <unordered_set>
 
@@ -17,12 +18,54 @@ namespace rl {
 namespace {
 
 struct Registry {
-    std::map<std::string, const ComponentClass*, std::less<>> byName;
-    std::map<std::type_index, const ComponentClass*> byType;
+    std::map<std::string, ComponentClass*, std::less<>> byName;
+    std::map<std::type_index, ComponentClass*> byType;
+    std::map<std::type_index, ComponentTable*> bases;  // tables only derived classes use
+    std::once_flag inherited;
 };
+
+// Registrations run from static initialisers in any order, so a derived class cannot copy
+// its base's table when it registers: the tables are joined on the first question instead.
+ComponentTable* tableOf(Registry& r, const std::type_info& type) {
+    if (auto it = r.bases.find(std::type_index(type)); it != r.bases.end()) return it->second;
+    if (auto it = r.byType.find(std::type_index(type)); it != r.byType.end()) return it->second;
+    return nullptr;
+}
+
+void inherit(Registry& r, ComponentTable& table, const char* name, std::vector<const ComponentTable*>& done) {
+    if (!table.base || std::find(done.begin(), done.end(), &table) != done.end()) return;
+    ComponentTable* base = tableOf(r, *table.base);
+    if (!base) throw std::logic_error(std::string(name) + " inherits the table of a class that was never registered");
+    inherit(r, *base, name, done);
+    std::vector<FieldInfo> fields = base->fields;
+    for (const FieldInfo& f : table.fields) {
+        for (const FieldInfo& inherited : base->fields)
+            if (inherited.name == f.name) throw std::logic_error(std::string(name) + " lists the inherited field " + f.name);
+        fields.push_back(f);
+    }
+    // An operation the class declares again is its own: it comes first, so that it is found.
+    std::vector<OperationInfo> operations = table.operations;
+    for (const OperationInfo& o : base->operations)
+        if (std::none_of(operations.begin(), operations.end(), [&](const OperationInfo& own) { return own.name == o.name; }))
+            operations.push_back(o);
+    table.fields = std::move(fields);
+    table.operations = std::move(operations);
+    done.push_back(&table);
+}
 
 Registry& registry() {
     static Registry r;
+    return r;
+}
+
+// The registry with every inherited table joined in; registration itself uses registry().
+Registry& resolved() {
+    Registry& r = registry();
+    std::call_once(r.inherited, [&] {
+        std::vector<const ComponentTable*> done;
+        for (auto& [type, table] : r.bases) inherit(r, *table, "a base class", done);
+        for (auto& [name, cls] : r.byName) inherit(r, *cls, cls->name.c_str(), done);
+    });
     return r;
 }
 
@@ -30,7 +73,7 @@ Registry& registry() {
 
 // --- classes ---
 
-void ComponentClass::add(const ComponentClass& cls, const std::type_info& type) {
+void ComponentClass::add(ComponentClass& cls, const std::type_info& type) {
     Registry& r = registry();
     if (auto it = r.byName.find(cls.name); it != r.byName.end() && it->second != &cls)
         throw std::logic_error("two component classes registered as " + cls.name);
@@ -38,21 +81,23 @@ void ComponentClass::add(const ComponentClass& cls, const std::type_info& type) 
     r.byType[std::type_index(type)] = &cls;
 }
 
+void ComponentClass::addBase(ComponentTable& table, const std::type_info& type) { registry().bases[std::type_index(type)] = &table; }
+
 const ComponentClass* ComponentClass::find(std::string_view name) {
-    const Registry& r = registry();
+    const Registry& r = resolved();
     auto it = r.byName.find(name);
     return it == r.byName.end() ? nullptr : it->second;
 }
 
 const ComponentClass* ComponentClass::find(const std::type_info& type) {
-    const Registry& r = registry();
+    const Registry& r = resolved();
     auto it = r.byType.find(std::type_index(type));
     return it == r.byType.end() ? nullptr : it->second;
 }
 
 std::vector<const ComponentClass*> ComponentClass::all() {
     std::vector<const ComponentClass*> out;
-    for (const auto& [name, cls] : registry().byName) out.push_back(cls);
+    for (const auto& [name, cls] : resolved().byName) out.push_back(cls);
     return out;
 }
 

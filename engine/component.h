@@ -13,6 +13,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <typeinfo>
 #include <vector>
 
 #include <nlohmann/json_fwd.hpp>
@@ -45,15 +46,22 @@ struct OperationInfo {
     void (*call)(Component& target, const MessageArg& arg);
 };
 
+// The designer fields and named operations a class declares: its own, and (once the
+// registry has been asked for anything) those of the base whose table it inherits, base first.
+struct ComponentTable {
+    std::vector<FieldInfo> fields;
+    std::vector<OperationInfo> operations;
+    // The class whose table this one inherits (declared with RL_BASE), if any.
+    const std::type_info* base = nullptr;
+};
+
 // What the engine knows of one component class: how to make, copy and fill it, and which
 // operations are reachable by name.
-class ComponentClass {
+class ComponentClass : public ComponentTable {
 public:
     std::string name;
     std::unique_ptr<Component> (*create)() = nullptr;
     std::unique_ptr<Component> (*clone)(const Component&) = nullptr;
-    std::vector<FieldInfo> fields;
-    std::vector<OperationInfo> operations;
     bool hasFrame = false, hasLateFrame = false, hasGui = false;
 
     const OperationInfo* findOperation(Name op) const {
@@ -69,7 +77,9 @@ public:
     static const ComponentClass* find(std::string_view name);
     static const ComponentClass* find(const std::type_info& type);
     static std::vector<const ComponentClass*> all();
-    static void add(const ComponentClass& cls, const std::type_info& type);
+    static void add(ComponentClass& cls, const std::type_info& type);
+    // A table that derived classes inherit but that scene files cannot name (a base class).
+    static void addBase(ComponentTable& table, const std::type_info& type);
 
 private:
     mutable std::unique_ptr<Component> prototype_;

@@ -144,10 +144,11 @@ namespace {
 }  // namespace
 
 RL_COMPONENT(Canvas)
-RL_COMPONENT(Text, RL_FIELDS(color, position, size, text, fontSize))
-RL_COMPONENT(RawImage, RL_FIELDS(color, position, size, texture, fullScreen))
-RL_COMPONENT(Image, RL_FIELDS(color, position, size, sprite, fillAmount))
-RL_COMPONENT(Button, RL_FIELDS(color, position, size, target, operation, argument, interactable))
-RL_COMPONENT(Slider, RL_FIELDS(color, position, size, minValue, maxValue, value, target, operation, interactable))
+RL_COMPONENT_BASE(Graphic, RL_FIELDS(color, position, size))
+RL_COMPONENT(Text, RL_BASE(Graphic), RL_FIELDS(text, fontSize))
+RL_COMPONENT(RawImage, RL_BASE(Graphic), RL_FIELDS(texture, fullScreen))
+RL_COMPONENT(Image, RL_BASE(Graphic), RL_FIELDS(sprite, fillAmount))
+RL_COMPONENT(Button, RL_BASE(Graphic), RL_FIELDS(target, operation, argument, interactable))
+RL_COMPONENT(Slider, RL_BASE(Graphic), RL_FIELDS(minValue, maxValue, value, target, operation, interactable))
 
 }  // namespace rl

@@ -242,11 +242,14 @@ bool Rigidbody::isSleeping() const {
 
 // --- registration ---
 
-RL_COMPONENT(BoxCollider, RL_FIELDS(isTrigger, center, size))
-RL_COMPONENT(SphereCollider, RL_FIELDS(isTrigger, center, radius))
-RL_COMPONENT(CapsuleCollider, RL_FIELDS(isTrigger, center, radius, height, direction))
-RL_COMPONENT(MeshCollider, RL_FIELDS(isTrigger, vertices, triangles, mesh))
+RL_COMPONENT_BASE(Collider, RL_FIELDS(isTrigger))
+RL_COMPONENT(BoxCollider, RL_BASE(Collider), RL_FIELDS(center, size))
+RL_COMPONENT(SphereCollider, RL_BASE(Collider), RL_FIELDS(center, radius))
+RL_COMPONENT(CapsuleCollider, RL_BASE(Collider), RL_FIELDS(center, radius, height, direction))
+// A mesh is placed by its own vertices: no centre.
+RL_COMPONENT(MeshCollider, RL_BASE(Collider), RL_FIELDS(vertices, triangles, mesh))
 RL_COMPONENT(Rigidbody, RL_FIELDS(mass, drag, angularDrag, useGravity, isKinematic))
+// A controller is never a trigger, so it keeps a table of its own.
 RL_COMPONENT(CharacterController, RL_FIELDS(center, height, radius, stepOffset, slopeLimit, skinWidth))
 
 }  // namespace rl

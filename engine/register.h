@@ -6,8 +6,16 @@
 //                RL_FIELDS(gameOverUI, gamePauseUI, nextLevelUI, gamePlayUI, levelObjective),
 //                RL_OPERATIONS(ShowNextLevelUI))
 //
+// A class that derives from another lists only its own fields and operations and names the
+// base whose table it inherits; the base declares its table once, and scene files cannot
+// name it (it is not a component of its own):
+//
+//   RL_COMPONENT_BASE(GunShooter, RL_FIELDS(aimFOV, ...), RL_OPERATIONS(doRetract, ...))
+//   RL_COMPONENT(CXshooter, RL_BASE(GunShooter), RL_FIELDS(silencer, ...), RL_OPERATIONS(silencerEquip))
+//
 // Operations take no argument or one of float, int, bool, std::string (by value or const
 // reference); one returning a Sequence is started as a timed sequence of the receiver.
+// A list holds at most 64 names; a longer one does not compile.
 #include <string>
 #include <type_traits>
 #include <typeinfo>
@@ -117,7 +125,14 @@ void remapField(Component& c, const RemapContext& ctx) {
 template <class C>
 class ClassBuilder {
 public:
-    explicit ClassBuilder(ComponentClass& cls) : cls_(cls) {}
+    explicit ClassBuilder(ComponentTable& cls) : cls_(cls) {}
+
+    // C inherits the fields and operations of B's table.
+    template <class B>
+    void inherit() {
+        static_assert(std::is_base_of_v<B, C> && !std::is_same_v<B, C>, "RL_BASE names a base class of the registered class");
+        cls_.base = &typeid(B);
+    }
 
     template <auto M>
     void field(const char* name) {
@@ -132,7 +147,7 @@ public:
     }
 
 private:
-    ComponentClass& cls_;
+    ComponentTable& cls_;
 };
 
 template <class C>
@@ -153,6 +168,19 @@ const ComponentClass& registerComponentClass(const char* name, void (*describe)(
     }();
     ComponentClass::add(cls, typeid(C));
     return cls;
+}
+
+template <class C>
+const ComponentTable& registerBaseTable(void (*describe)(ClassBuilder<C>&)) {
+    static_assert(std::is_base_of_v<Component, C>, "components derive from rl::Component");
+    static ComponentTable table = [&] {
+        ComponentTable t;
+        ClassBuilder<C> b(t);
+        describe(b);
+        return t;
+    }();
+    ComponentClass::addBase(table, typeid(C));
+    return table;
 }
 
 }  // namespace rl
@@ -225,15 +253,27 @@ const ComponentClass& registerComponentClass(const char* name, void (*describe)(
 #define RL_EACH_62(M, a, ...) M(a) RL_EACH_61(M, __VA_ARGS__)
 #define RL_EACH_63(M, a, ...) M(a) RL_EACH_62(M, __VA_ARGS__)
 #define RL_EACH_64(M, a, ...) M(a) RL_EACH_63(M, __VA_ARGS__)
-#define RL_COUNT_(_1, _2, _3, _4, _5, _6, _7, _8, _9, _10, _11, _12, _13, _14, _15, _16, _17, _18, _19, _20, _21, _22, _23, _24, \
-                  _25, _26, _27, _28, _29, _30, _31, _32, _33, _34, _35, _36, _37, _38, _39, _40, _41, _42, _43, _44, _45, _46,  \
-                  _47, _48, _49, _50, _51, _52, _53, _54, _55, _56, _57, _58, _59, _60, _61, _62, _63, _64, N, ...)              \
+#define RL_COUNT_(_1, _2, _3, _4, _5, _6, _7, _8, _9, _10, _11, _12, _13, _14, _15, _16, _17, _18, _19, _20, _21, \
+    _22, _23, _24, _25, _26, _27, _28, _29, _30, _31, _32, _33, _34, _35, _36, _37, _38, _39, _40, _41, _42, _43, \
+    _44, _45, _46, _47, _48, _49, _50, _51, _52, _53, _54, _55, _56, _57, _58, _59, _60, _61, _62, _63, _64, _65, \
+    _66, _67, _68, _69, _70, _71, _72, _73, _74, _75, _76, _77, _78, _79, _80, _81, _82, _83, _84, _85, _86, _87, \
+    _88, _89, _90, _91, _92, _93, _94, _95, _96, _97, _98, _99, _100, _101, _102, _103, _104, _105, _106, _107, _108, \
+    _109, _110, _111, _112, _113, _114, _115, _116, _117, _118, _119, _120, _121, _122, _123, _124, _125, _126, _127, \
+    _128, N, ...) \
     N
+#define RL_TOO_MANY_8_ TOO_MANY, TOO_MANY, TOO_MANY, TOO_MANY, TOO_MANY, TOO_MANY, TOO_MANY, TOO_MANY,
+#define RL_TOO_MANY_64_ \
+    RL_TOO_MANY_8_ RL_TOO_MANY_8_ RL_TOO_MANY_8_ RL_TOO_MANY_8_ RL_TOO_MANY_8_ RL_TOO_MANY_8_ RL_TOO_MANY_8_ RL_TOO_MANY_8_
+// The indirection expands RL_TOO_MANY_64_ into its commas before RL_COUNT_ splits its arguments.
+#define RL_COUNT_I(...) RL_COUNT_(__VA_ARGS__)
 #define RL_COUNT(...)                                                                                                          \
-    RL_COUNT_(__VA_ARGS__, 64, 63, 62, 61, 60, 59, 58, 57, 56, 55, 54, 53, 52, 51, 50, 49, 48, 47, 46, 45, 44, 43, 42, 41, 40, \
+    RL_COUNT_I(__VA_ARGS__, RL_TOO_MANY_64_ 64, 63, 62, 61, 60, 59, 58, 57, 56, 55, 54, 53, 52, 51, 50, 49, 48, 47, 46, 45, 44, 43, 42, 41, 40, \
               39, 38, 37, 36, 35, 34, 33, 32, 31, 30, 29, 28, 27, 26, 25, 24, 23, 22, 21, 20, 19, 18, 17, 16, 15, 14, 13, 12,  \
               11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1)
 #define RL_EACH(M, ...) RL_CAT(RL_EACH_, RL_COUNT(__VA_ARGS__))(M, __VA_ARGS__)
+// Past the 64 names RL_EACH can count, the count reads TOO_MANY (up to 128 names; beyond that
+// the list still fails to compile, with a less helpful message).
+#define RL_EACH_TOO_MANY(M, ...) [] { static_assert(false, "a registration list holds at most 64 names"); }(),
 
 // Each list is one expression, so that the lists can stand side by side, comma-separated.
 #define RL_FIELD_(m) b.template field<&Self::m>(#m),
@@ -241,11 +281,26 @@ const ComponentClass& registerComponentClass(const char* name, void (*describe)(
 #define RL_FIELDS(...) (RL_EACH(RL_FIELD_, __VA_ARGS__) void())
 #define RL_OPERATIONS(...) (RL_EACH(RL_OPERATION_, __VA_ARGS__) void())
 
+// RL_BASE(Base): the class inherits Base's table (declared with RL_COMPONENT_BASE, or Base's own
+// RL_COMPONENT); stands beside RL_FIELDS and RL_OPERATIONS.
+#define RL_BASE(Base) (b.template inherit<Base>(), void())
+
 // Registers Class under its own name. The remaining arguments are RL_FIELDS(...) and/or
 // RL_OPERATIONS(...), or nothing.
 #define RL_COMPONENT(Class, ...)                                                       \
     [[maybe_unused]] static const ::rl::ComponentClass& RL_CAT(rlRegistered_, Class) = \
         ::rl::registerComponentClass<Class>(#Class, [](::rl::ClassBuilder<Class>& b) { \
+            using Self = Class;                                                        \
+            (void)sizeof(Self);                                                        \
+            (void)b;                                                                   \
+            __VA_ARGS__;                                                               \
+        });
+
+// Declares the table of a base class that derived classes inherit with RL_BASE; scene files
+// cannot name the base itself.
+#define RL_COMPONENT_BASE(Class, ...)                                                   \
+    [[maybe_unused]] static const ::rl::ComponentTable& RL_CAT(rlBaseTable_, Class) = \
+        ::rl::registerBaseTable<Class>([](::rl::ClassBuilder<Class>& b) {             \
             using Self = Class;                                                        \
             (void)sizeof(Self);                                                        \
             (void)b;                                                                   \

@@ -113,15 +113,10 @@ void PatrolSoldier::frame() {
     }
 }
 
-RL_COMPONENT(PatrolActionBehavior,
-             RL_FIELDS(patrolPoints, patrolWalkSpeed, patrolWalkAnimationList, patrolIdleAnimationList, delayAtPatrolPointMin,
-                       delayAtPatrolPointMax, navAgent, particle, shootSound, damage))
-RL_COMPONENT(PatrolActionBehaviorzzz,
-             RL_FIELDS(patrolPoints, patrolWalkSpeed, patrolWalkAnimationList, patrolIdleAnimationList, delayAtPatrolPointMin,
-                       delayAtPatrolPointMax, navAgent, particle, shootSound, damage))
-RL_COMPONENT(ScenePatrolActionBehavior,
-             RL_FIELDS(patrolPoints, patrolWalkSpeed, patrolWalkAnimationList, patrolIdleAnimationList, delayAtPatrolPointMin,
-                       delayAtPatrolPointMax, navAgent, particle, followPlayer, shootSound))
-RL_COMPONENT(PatrolBehavior,
-             RL_FIELDS(patrolPoints, patrolWalkSpeed, patrolWalkAnimationList, patrolIdleAnimationList, delayAtPatrolPointMin,
-                       delayAtPatrolPointMax, navAgent))
+// The calm soldier carries no weapon: only the armed variants take the gun's fields.
+RL_COMPONENT_BASE(PatrolSoldier, RL_FIELDS(patrolPoints, patrolWalkSpeed, patrolWalkAnimationList, patrolIdleAnimationList,
+                                           delayAtPatrolPointMin, delayAtPatrolPointMax, navAgent))
+RL_COMPONENT(PatrolActionBehavior, RL_BASE(PatrolSoldier), RL_FIELDS(particle, shootSound, damage))
+RL_COMPONENT(PatrolActionBehaviorzzz, RL_BASE(PatrolSoldier), RL_FIELDS(particle, shootSound, damage))
+RL_COMPONENT(ScenePatrolActionBehavior, RL_BASE(PatrolSoldier), RL_FIELDS(particle, followPlayer, shootSound))
+RL_COMPONENT(PatrolBehavior, RL_BASE(PatrolSoldier))

@@ -55,12 +55,6 @@ rl::Sequence CXshooter::silencerEquip() {
     playercontrol->canclimb = true;
 }
 
-RL_COMPONENT(CXshooter,
-             RL_FIELDS(normalposition, aimposition, retractPos, aimFOV, normalFOV, weaponnormalFOV, weaponaimFOV, speed,
-                       myAudioSource, fireAudioSource, emptySound, fireSound, silencedfireSound, readySound, reloadSound,
-                       silenceoffSound, silenceonSound, projectilecount, spreadNormal, spreadAim, force, range, recoil, fireAnim,
-                       fireAnimSpeed, reloadAnim, readyAnim, hideAnim, silenceonAnim, silenceoffAnim, shell, shellPos,
-                       shellejectdelay, ammo, currentammo, clipSize, muzzle, smokemuzzle, clipShell, weaponcamera, recoilCamera,
-                       runXrotation, runYrotation, runposition, grenadethrower, rayfirer, player, silencer),
-             RL_OPERATIONS(doRetract, doNormal, pickAmmo, silencerEquip, ejectshell, deactivateShell, setreload,
-                           flashthemuzzle, setThrowGrenade))
+RL_COMPONENT(CXshooter, RL_BASE(GunShooter),
+             RL_FIELDS(silencedfireSound, silenceoffSound, silenceonSound, silenceonAnim, silenceoffAnim, smokemuzzle, silencer),
+             RL_OPERATIONS(silencerEquip))

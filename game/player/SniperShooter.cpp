@@ -67,12 +67,5 @@ void SniperShooter::freePose(const rl::Input& input, float step) {
 
 rl::Sequence SniperShooter::setMelee() { return useRig(meleeweapon, messages::melee, kKnifeAttack, true); }
 
-RL_COMPONENT(SniperShooter,
-             RL_FIELDS(normalposition, aimposition, retractPos, aimFOV, normalFOV, weaponnormalFOV, weaponaimFOV, speed,
-                       myAudioSource, fireAudioSource, emptySound, fireSound, readySound, reloadSound, projectilecount,
-                       spreadNormal, spreadAim, force, range, recoil, fireAnim, fireAnimSpeed, reloadAnim, readyAnim, hideAnim,
-                       shell, shellPos, shellejectdelay, ammo, currentammo, clipSize, muzzle, clipShell, weaponcamera,
-                       recoilCamera, runXrotation, runYrotation, runposition, grenadethrower, rayfirer, player, meleeweapon,
-                       Bullets, LifeTimeBullet, NormalCamera, Spread, Offset),
-             RL_OPERATIONS(doRetract, doNormal, pickAmmo, setMelee, ejectshell, deactivateShell, setreload, flashthemuzzle,
-                           setThrowGrenade))
+RL_COMPONENT(SniperShooter, RL_BASE(GunShooter), RL_FIELDS(meleeweapon, Bullets, LifeTimeBullet, NormalCamera, Spread, Offset),
+             RL_OPERATIONS(setMelee))

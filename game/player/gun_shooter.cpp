@@ -5,6 +5,7 @@
 #include "engine/engine.h"
 #include "engine/input.h"
 #include "engine/physics.h"
+#include "engine/register.h"
 #include "game/core/input_names.h"
 #include "game/core/names.h"
 #include "game/core/random_range.h"
@@ -278,3 +279,12 @@ rl::Sequence GunShooter::useRig(rl::ObjectRef rigRef, rl::Name message, rl::Name
     canaim = true;
     rigRef->setActive(false);
 }
+
+RL_COMPONENT_BASE(GunShooter,
+                  RL_FIELDS(normalposition, aimposition, retractPos, aimFOV, normalFOV, weaponnormalFOV, weaponaimFOV, speed,
+                            myAudioSource, fireAudioSource, emptySound, fireSound, readySound, reloadSound, projectilecount,
+                            spreadNormal, spreadAim, force, range, recoil, fireAnim, fireAnimSpeed, reloadAnim, readyAnim, hideAnim,
+                            shell, shellPos, shellejectdelay, ammo, currentammo, clipSize, muzzle, clipShell, weaponcamera,
+                            recoilCamera, runXrotation, runYrotation, runposition, grenadethrower, rayfirer, player),
+                  RL_OPERATIONS(doRetract, doNormal, pickAmmo, ejectshell, deactivateShell, setreload, flashthemuzzle,
+                                setThrowGrenade))
