@@ -2,13 +2,13 @@
 // player's rig and interface, no rendering) early on and half a minute in, when the alerted
 // soldiers chase and fire; and its load, the navigation mesh included.
 #include "bench_support.h"
-#include "game/core/level_values.h"
+#include "game/level/LevelLogic.h"
 #include "game/core/player_values.h"
 
 namespace {
 
 void BM_FirstLevel_Frame(benchmark::State& state) {
-    LevelValues::resetForNewRun();
+    LevelLogic::resetForNewRun();
     PlayerValues::resetForNewRun();
     rl::Engine engine(rlbench::engineOptions());
     engine.loadScene("Level1.1");
@@ -19,7 +19,7 @@ void BM_FirstLevel_Frame(benchmark::State& state) {
 }
 
 void BM_FirstLevel_Load(benchmark::State& state) {
-    LevelValues::resetForNewRun();
+    LevelLogic::resetForNewRun();
     PlayerValues::resetForNewRun();
     rl::Engine engine(rlbench::engineOptions());
     for (auto _ : state) {

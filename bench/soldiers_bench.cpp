@@ -10,7 +10,6 @@
 #include <nlohmann/json.hpp>
 
 #include "bench_support.h"
-#include "game/core/level_values.h"
 #include "game/level/LevelLogic.h"
 
 namespace {
@@ -69,7 +68,7 @@ std::filesystem::path writeScene(int n) {
 
 void BM_Soldiers(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
-    LevelValues::resetForNewRun();
+    LevelLogic::resetForNewRun();
     rl::Engine engine(rlbench::engineOptions());
     const auto file = writeScene(n);
     engine.loadSceneFile(file);

@@ -9,7 +9,7 @@
 #include "engine/object.h"
 #include "engine/physics.h"
 #include "engine/random.h"
-#include "game/core/level_values.h"
+#include "game/level/LevelLogic.h"
 #include "game/effects/DamageEnemy.h"
 #include "game/player/RayFirer.h"
 #include "kits/sniper/sniper_bullet.h"
@@ -41,15 +41,15 @@ void soldier(rl::Scene& scene, rl::Vec3 at) {
 }
 
 void BM_Shot8RaysIntoACrowd(benchmark::State& state) {
-    LevelValues::resetForNewRun();
-    LevelValues::enemyActive = true;  // the first hit's alert is a one-off, not the shot's cost
+    LevelLogic::resetForNewRun();
+    LevelLogic::enemyActive = true;  // the first hit's alert is a one-off, not the shot's cost
     rl::Random::seed(1);
     rl::Engine engine(rlbench::engineOptions());
     rl::Scene& scene = engine.scene();
     ground(scene, 200);
     // 100 soldiers in a 10 × 10 block 10 to 28 units ahead, 2 units apart.
     for (int i = 0; i < 100; ++i) soldier(scene, {-9.0f + 2.0f * static_cast<float>(i % 10), 0, 10.0f + 2.0f * static_cast<float>(i / 10)});
-    LevelValues::enemyTerroristInScene = 100;
+    LevelLogic::enemyTerroristInScene = 100;
     rl::SceneObject& gun = scene.createObject("FirePoint");
     gun.setPosition({0, 1.5f, 0});
     auto& firer = gun.addComponent<RayFirer>();
@@ -72,7 +72,7 @@ void BM_Shot8RaysIntoACrowd(benchmark::State& state) {
 }
 
 void BM_SniperBulletStep(benchmark::State& state) {
-    LevelValues::resetForNewRun();
+    LevelLogic::resetForNewRun();
     rl::Random::seed(1);
     rl::Engine engine(rlbench::engineOptions());
     rl::Scene& scene = engine.scene();
@@ -84,7 +84,7 @@ void BM_SniperBulletStep(benchmark::State& state) {
         b.addComponent<rl::BoxCollider>().size = {rl::Random::range(4.0f, 12.0f), 8, rl::Random::range(4.0f, 12.0f)};
     }
     for (int i = 0; i < 100; ++i) soldier(scene, {rl::Random::range(-200.0f, 200.0f), 0, rl::Random::range(-200.0f, 200.0f)});
-    LevelValues::enemyTerroristInScene = 100;
+    LevelLogic::enemyTerroristInScene = 100;
     const rl::PrefabRef bullet = engine.content().prefab("SniperBullet");
     rlbench::stepFrames(engine, 2);
 

@@ -4,7 +4,7 @@
 #include "engine/log.h"
 #include "engine/register.h"
 #include "engine/scene_file.h"
-#include "game/core/level_values.h"
+#include "game/level/LevelLogic.h"
 #include "game/core/random_range.h"
 #include "game/core/tags.h"
 #include "game/enemies/FollowBehavior.h"
@@ -32,14 +32,15 @@ const rl::SceneObject* childNamed(const rl::SceneObject& parent, rl::Name name) 
 
 void DamageEnemy::BulletHit(float damage) {
     rl::Log::info("Bullet Hit Method");
-    if (!LevelValues::enemyActive) {
+    if (!LevelLogic::enemyActive) {
         // The first hit of the run sends every soldier after the player; a soldier without a
         // chase of its own simply stays where it is.
         for (rl::SceneObject* soldier : rl::findAllWithTag(tags::Terrorist))
             if (auto* follow = soldier->getComponent<FollowBehavior>()) follow->setEnabled(true);
-        LevelValues::enemyActive = true;
+        LevelLogic::enemyActive = true;
     }
-    apply(damage);
+    // The message carries only the amount.
+    takeHit({.amount = damage, .point = object().position()});
 }
 
 void DamageEnemy::Damage(float damage, const rl::RaycastHit& hit, rl::SceneObject& bullet) {
@@ -53,25 +54,12 @@ void DamageEnemy::Damage(float damage, const rl::RaycastHit& hit, rl::SceneObjec
         // At the soldier, not at the hit point.
         rl::playClipAtPoint(hitsound[static_cast<std::size_t>(pick)], object().position(), 1);
     }
-    apply(damage);
+    takeHit({.amount = damage, .point = hit.point, .direction = bullet.forward(), .cause = damage::Cause::SniperBullet});
 }
 
-void DamageEnemy::apply(float damage) {
-    if (HP <= 0) return;  // dead already: only the frame's removal is left
-    HP -= damage;
-    if (HP <= 0) Dead();
-}
+void DamageEnemy::countOffFallen() { --LevelLogic::enemyTerroristInScene; }
 
-void DamageEnemy::Dead() {
-    // Whatever the tag: a tower soldier is counted off here too.
-    --LevelValues::enemyTerroristInScene;
-    rl::Scene& scene = rl::activeScene();
-    if (body) {
-        rl::SceneObject& corpse = scene.instantiate(*body, object().position(), object().rotation());
-        scene.destroy(corpse, 5);
-    }
-    scene.destroy(object());
-}
+void DamageEnemy::falling(const damage::Hit&) { countOffFallen(); }
 
 void DamageEnemy::CopyTransformsRecurse(const rl::SceneObject& src, rl::SceneObject& dst) {
     dst.setPositionAndRotation(src.position(), src.rotation());

@@ -3,8 +3,9 @@
 // which is what every bullet, blade and blast addresses. Rays, the knife and grenades reach it
 // by the message "BulletHit"; the sniper bullet calls Damage directly and also leaves hit
 // effects and a hit sound. The first "BulletHit" of the program run sends every soldier after
-// the player. When the points run out the soldier is counted off the level, a body is left in
-// its place for 5 s and the soldier is removed at the end of the frame.
+// the player. Both end in takeHit (kits/damage): when the points run out the soldier is
+// counted off the level, a body is left in its place for 5 s and the soldier is removed at
+// the end of the frame.
 //
 // An enemy at 0 hit points or below is dead and ignores every further amount (a sniper hit on
 // it still leaves its effects and sound).
@@ -15,8 +16,9 @@
 #include "engine/fields.h"
 #include "engine/object.h"
 #include "engine/physics.h"
+#include "kits/damage/damage.h"
 
-class DamageEnemy : public rl::Component {
+class DamageEnemy : public damage::Mortal {
 public:
     std::vector<rl::AudioClipRef> hitsound;  // one, at random, per sniper hit
     rl::PrefabRef body;                      // left behind at death; optional
@@ -38,9 +40,14 @@ public:
     // of its counterpart in `src` (world position and rotation, local scale).
     static void CopyTransformsRecurse(const rl::SceneObject& src, rl::SceneObject& dst);
 
-    bool dead() const { return HP <= 0; }
+    bool dead() const override { return HP <= 0; }
 
-private:
-    void apply(float damage);
-    void Dead();
+    // A fallen enemy is one soldier fewer for the level, whatever its tag: a tower soldier's
+    // death counts him off the soldiers too. Hit-zone targets fall by the same rule.
+    static void countOffFallen();
+
+protected:
+    void losePoints(const damage::Hit& hit) override { HP -= static_cast<float>(hit.amount); }
+    void falling(const damage::Hit& hit) override;
+    damage::Remains remains() const override { return {body, 5, true}; }
 };

@@ -8,25 +8,45 @@
 #include "engine/log.h"
 #include "engine/object.h"
 #include "engine/register.h"
-#include "game/core/level_values.h"
-#include "game/core/names.h"
+#include "game/core/soldier_rule.h"
 #include "game/core/tags.h"
 #include "game/effects/DamageEnemy.h"
 #include "game/effects/Explosives.h"
+#include "game/level/LevelLogic.h"
 #include "kits/sniper/hit_zone.h"
 
 namespace {
 
-// A hit-zone target that goes down is one soldier fewer for the level.
-[[maybe_unused]] const bool downedCounted = [] {
-    HitZoneTarget::downed = [](HitZoneTarget&) { --LevelValues::enemyTerroristInScene; };
-    return true;
-}();
+// What a sniper bullet does to a struck collider, by the collider's tag. One table, read both
+// to strike and to foresee whether a strike would end the level.
+struct StrikeRule {
+    const rl::Name* tag;
+    int* countsOff;           // the level counter the strike itself lowers, if any
+    bool impact;              // the ordinary impact: hit zones, else the impact mark
+    bool hurtsSoldier;        // body capsule off, then the sniper bullet's points
+    bool sparedWithPistol;    // nothing happens while the pistol is in hand
+    bool wrecksVehicle;       // the barrel blows up its vehicle
+    const char* line;         // logged before the strike, if any
+    bool goesOn;
+};
 
-// With the pistol in hand a sniper bullet leaves soldiers be.
-bool pistolInHand() { return rl::findObject(objects::ArmsPistol) != nullptr; }
+const StrikeRule kStrikeRules[] = {
+    {&tags::Desert, nullptr, true, false, false, false, nullptr, false},
+    {&tags::Terrorist, nullptr, false, true, true, false, "Hit bullet slow motion", true},
+    {&tags::Barrel, &LevelLogic::enemyVehicleInScene, false, false, false, true, nullptr, false},
+    {&tags::TowerTerrorist, &LevelLogic::towerTerroristInScene, false, true, false, false, nullptr, true},
+    {&tags::flesh, nullptr, false, false, false, false, nullptr, true},
+};
+// Any other tag: nothing more, and the bullet stops.
+constexpr StrikeRule kOtherwise{nullptr, nullptr, false, false, false, false, nullptr, false};
 
-bool isBody(rl::Name tag) { return tag == tags::Terrorist || tag == tags::TowerTerrorist || tag == tags::flesh; }
+const StrikeRule& ruleFor(rl::Name tag) {
+    for (const StrikeRule& rule : kStrikeRules)
+        if (*rule.tag == tag) return rule;
+    return kOtherwise;
+}
+
+bool spared(const StrikeRule& rule) { return rule.sparedWithPistol && !soldierRule::sniperBulletHurtsSoldier(); }
 
 // Every soldier in the scenes has a capsule body and hit points. One without a capsule is
 // still hurt; one without hit points takes nothing. Either is said in the log.
@@ -48,49 +68,51 @@ bool fells(const rl::SceneObject& struck) {
 bool SniperBulletStrike::strike(const rl::RaycastHit& hit, SniperBullet& bullet) {
     rl::SceneObject& struck = hit.object();
     rl::Log::info("{}", struck.name());
-    const rl::Name tag = struck.tag();
-    if (tag == tags::Desert) {
-        bullet.impact(hit);
-    } else if (tag == tags::Terrorist) {
-        if (!pistolInHand()) {
-            rl::Log::info("Hit bullet slow motion");
-            soldierHit(struck, hit, bullet);
-        }
-    } else if (tag == tags::Barrel) {
-        --LevelValues::enemyVehicleInScene;
+    const StrikeRule& rule = ruleFor(struck.tag());
+    if (spared(rule)) return rule.goesOn;
+    if (rule.line) rl::Log::info("{}", rule.line);
+    if (rule.countsOff) --*rule.countsOff;
+    if (rule.impact) {
+        // A hit-zone target that goes down is one soldier fewer, as a soldier's death is.
+        for (int felled = bullet.impact(hit); felled > 0; --felled) DamageEnemy::countOffFallen();
+    }
+    if (rule.wrecksVehicle) {
         if (auto* barrel = struck.getComponent<HitBarrel>()) barrel->OnBarrelHit(hit);
         else rl::Log::warn("\"{}\" has no HitBarrel", struck.name());
-    } else if (tag == tags::TowerTerrorist) {
-        --LevelValues::towerTerroristInScene;
-        soldierHit(struck, hit, bullet);
     }
-    return isBody(tag);
+    if (rule.hurtsSoldier) soldierHit(struck, hit, bullet);
+    return rule.goesOn;
 }
 
-bool SniperBulletStrike::goesOn(const rl::RaycastHit& hit) const { return isBody(hit.object().tag()); }
+bool SniperBulletStrike::goesOn(const rl::RaycastHit& hit) const { return ruleFor(hit.object().tag()).goesOn; }
 
 bool SniperBulletStrike::endsLevel(const rl::RaycastHit& hit) const {
-    int terrorists = LevelValues::enemyTerroristInScene;
-    int vehicles = LevelValues::enemyVehicleInScene;
-    int towers = LevelValues::towerTerroristInScene;
     const rl::SceneObject& struck = hit.object();
-    const rl::Name tag = struck.tag();
-    if (tag == tags::Desert) {
-        const int downed = targetsDowned(struck);
-        if (downed == 0) return false;
-        terrorists -= downed;
-    } else if (tag == tags::Terrorist) {
-        if (pistolInHand() || !fells(struck)) return false;
-        --terrorists;
-    } else if (tag == tags::Barrel) {
-        --vehicles;
-    } else if (tag == tags::TowerTerrorist) {
-        --towers;
-        if (fells(struck)) --terrorists;  // its death counts it off the soldiers too
-    } else {
-        return false;
+    const StrikeRule& rule = ruleFor(struck.tag());
+    if (spared(rule)) return false;
+    // The counters as the strike would leave them, on a scratch copy.
+    int terrorists = LevelLogic::enemyTerroristInScene;
+    int vehicles = LevelLogic::enemyVehicleInScene;
+    int towers = LevelLogic::towerTerroristInScene;
+    auto scratch = [&](const int* counter) -> int& {
+        return counter == &LevelLogic::enemyVehicleInScene ? vehicles : counter == &LevelLogic::towerTerroristInScene ? towers : terrorists;
+    };
+    // Only a strike that lowers a counter can be the one that ends the level.
+    bool lowers = false;
+    if (rule.countsOff) {
+        --scratch(rule.countsOff);
+        lowers = true;
     }
-    return terrorists <= 0 && vehicles <= 0 && towers <= 0;
+    if (rule.impact) {
+        const int downed = targetsDowned(struck);
+        terrorists -= downed;
+        lowers = lowers || downed > 0;
+    }
+    if (rule.hurtsSoldier && fells(struck)) {
+        --terrorists;  // a fallen tower soldier is one soldier fewer too
+        lowers = true;
+    }
+    return lowers && terrorists <= 0 && vehicles <= 0 && towers <= 0;
 }
 
 // The hit-zone targets the ordinary impact would bring down: each enabled zone on the struck

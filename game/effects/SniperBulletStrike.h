@@ -2,8 +2,10 @@
 // What the game's sniper bullet does to each collider it strikes, by the collider's tag: the
 // only place where the vehicle and tower-soldier objectives fall. It sits on the sniper bullet
 // template; the bullet hands it every struck collider, nearest first, while it keeps going.
+// One table in the .cpp says it, and both the strike and the look-ahead read it:
 //
-//   "Desert"          the bullet's ordinary impact (hit zones, else its impact mark); stops
+//   "Desert"          the bullet's ordinary impact (hit zones, else its impact mark); each
+//                     hit-zone target it fells is one soldier fewer; stops
 //   "Terrorist"       unless the pistol is in hand: body capsule off, then 100 points; goes on
 //   "Barrel"          one vehicle fewer, then the barrel wrecks its vehicle; stops
 //   "TowerTerrorist"  one tower soldier fewer, body capsule off, then 100 points; goes on

@@ -1,7 +1,7 @@
 #include "game/enemies/FollowBehavior.h"
 
 #include "engine/register.h"
-#include "game/core/level_values.h"
+#include "game/level/LevelLogic.h"
 #include "game/core/names.h"
 #include "game/core/tags.h"
 #include "game/enemies/PatrolBehaviors.h"
@@ -34,7 +34,7 @@ rl::Vec3 FollowBehavior::GetDestination() const {
 void FollowBehavior::PlayShootSound() { soldier::playShot(*this, shootSound); }
 
 void FollowBehavior::frame() {
-    if (LevelValues::gamePaused) {
+    if (LevelLogic::gamePaused) {
         particle->ChangeState(false);
         navAgent->setStopped(true);
         return;

@@ -2,7 +2,7 @@
 
 #include "engine/log.h"
 #include "engine/register.h"
-#include "game/core/level_values.h"
+#include "game/level/LevelLogic.h"
 #include "game/core/names.h"
 #include "game/core/tags.h"
 #include "game/enemies/FollowBehavior.h"
@@ -88,7 +88,7 @@ void PatrolSoldier::fire() {
 }
 
 void PatrolSoldier::frame() {
-    if (variant_.honoursPause && LevelValues::gamePaused) {
+    if (variant_.honoursPause && LevelLogic::gamePaused) {
         particle->ChangeState(false);
         navAgent->setStopped(true);
         return;

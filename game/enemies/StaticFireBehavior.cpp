@@ -2,7 +2,7 @@
 
 #include "engine/engine.h"
 #include "engine/register.h"
-#include "game/core/level_values.h"
+#include "game/level/LevelLogic.h"
 #include "game/core/names.h"
 #include "game/core/tags.h"
 #include "game/enemies/soldier_support.h"
@@ -36,7 +36,7 @@ void StaticFireBehavior::restTurn() {
 //                particles on, a shot sound every 2/15 s
 // A paused level only keeps the particles off.
 void StaticFireBehavior::frame() {
-    if (LevelValues::gamePaused) {
+    if (LevelLogic::gamePaused) {
         particle->ChangeState(false);
         return;
     }

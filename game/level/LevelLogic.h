@@ -11,10 +11,28 @@
 
 #include "engine/component.h"
 #include "engine/object.h"
-#include "game/core/level_values.h"
 
-class LevelLogic : public rl::Component, public LevelValues {
+class LevelLogic : public rl::Component {
 public:
+    // The level values: process-wide, read and written directly by the player, the enemies and
+    // the damage code. They live for the whole program run; a level's start resets only
+    // playerHealth (and the counters its objectives name).
+    static inline float playerHealth = 100;
+    static inline int enemyTerroristInScene = 0;
+    static inline int enemyVehicleInScene = 0;
+    static inline int towerTerroristInScene = 0;
+    static inline bool enemyActive = false;
+    static inline bool gamePaused = false;
+    // Back to the values of program start (a test beginning a fresh "run").
+    static void resetForNewRun() {
+        playerHealth = 100;
+        enemyTerroristInScene = 0;
+        enemyVehicleInScene = 0;
+        towerTerroristInScene = 0;
+        enemyActive = false;
+        gamePaused = false;
+    }
+
     // The live level hub; empty between levels.
     static inline rl::Ref<LevelLogic> intance;
 

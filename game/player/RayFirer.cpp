@@ -7,8 +7,8 @@
 #include "game/core/names.h"
 #include "game/core/random_range.h"
 #include "game/core/required.h"
+#include "game/core/soldier_rule.h"
 #include "game/core/tags.h"
-#include "game/level/LevelLogic.h"
 
 namespace {
 
@@ -52,15 +52,10 @@ void RayFirer::shootRay() {
     rl::SceneObject& struck = struckObject(hit);
     const rl::Name tag = struck.tag();
     if (tag == tags::Terrorist) {
-        if (!rl::findObject(objects::ArmsPistol) && LevelLogic::enemyTerroristInScene >= 2) {
-            rl::Log::info("For Sniper");
-            hit.object().sendMessage(messages::BulletHit, 100);
-        } else if (rl::findObject(objects::ArmsPistol)) {
-            rl::Log::info("For Gun");
-            hit.object().sendMessage(messages::BulletHit, 25);
-        } else {
-            return;
-        }
+        const soldierRule::RayHit rule = soldierRule::rayHit();
+        if (rule.points == 0) return;
+        rl::Log::info("{}", rule.line);
+        hit.object().sendMessage(messages::BulletHit, rule.points);
     }
     for (const MarkRule& rule : kMarks)
         if (*rule.tag == tag) return placeMark(required(this->*rule.mark, *this, rule.field), hit, rule.attached ? &struck : nullptr);

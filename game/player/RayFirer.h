@@ -5,10 +5,8 @@
 // object's tag. The knife rig has it run the melee strike step: one short ray, "Damage" to
 // whatever it strikes and its ancestors, "BulletHit" 30 to a soldier.
 //
-// Soldier rule (the struck object is tagged "Terrorist"):
-//   pistol's arms ("arms@pistol2") out          -> "BulletHit" 25, "For Gun"
-//   otherwise, 2 or more soldiers still counted -> "BulletHit" 100, "For Sniper"
-//   otherwise                                   -> nothing, no mark (sniper bullets finish them)
+// What a ray does to a struck soldier (an object tagged "Terrorist") is the soldier rule's
+// (game/core/soldier_rule.h): "BulletHit" 25 or 100, or nothing, not even a mark.
 #include <cstdint>
 
 #include "engine/component.h"

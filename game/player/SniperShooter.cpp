@@ -10,8 +10,7 @@
 #include "game/core/player_values.h"
 #include "game/core/random_range.h"
 #include "game/core/required.h"
-#include "game/core/tags.h"
-#include "game/level/LevelLogic.h"
+#include "game/core/soldier_rule.h"
 #include "game/player/RayFirer.h"
 #include "game/player/look.h"
 #include "game/player/playercontroller.h"
@@ -20,11 +19,7 @@ namespace {
 const rl::Name kKnifeAttack{"knifeAttack"};
 }
 
-bool SniperShooter::launchesBullet() {
-    int soldiers = 0;
-    rl::activeScene().forEachWithTag(tags::Terrorist, [&](rl::SceneObject&) { ++soldiers; });
-    return soldiers < 2 || LevelLogic::enemyVehicleInScene > 0 || LevelLogic::towerTerroristInScene >= 1;
-}
+bool SniperShooter::launchesBullet() { return soldierRule::launchesSniperBullet(); }
 
 void SniperShooter::fire() {
     if (animationPlaying() || currentammo <= 0) return;

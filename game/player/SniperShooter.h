@@ -5,8 +5,7 @@
 // vehicles and tower soldiers, and the only ones that harm the last soldier; "Melee" swings a
 // knife rig; and there is no silencer and no kick of the gun on a shot.
 //
-// A sniper bullet flies when fewer than two soldiers are active, or a vehicle or a tower
-// soldier is still counted.
+// Which shots launch a sniper bullet is the soldier rule's to say (game/core/soldier_rule.h).
 #include "game/player/gun_shooter.h"
 
 class SniperShooter : public GunShooter {

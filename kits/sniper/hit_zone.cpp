@@ -10,18 +10,13 @@
 #include "engine/register.h"
 #include "engine/scene.h"
 
-bool HitZoneTarget::strike(int points) {
-    if (dead()) return false;
+void HitZoneTarget::losePoints(const damage::Hit& hit) {
     // Wide arithmetic: a huge strike must not wrap round into a heal.
-    const long long left = static_cast<long long>(hitPoints) - points;
-    hitPoints = static_cast<int>(std::clamp<long long>(left, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
-    if (!dead()) return false;
-    die();
-    if (downed) downed(*this);
-    return true;
+    const double left = static_cast<double>(hitPoints) - hit.amount;
+    hitPoints = static_cast<int>(std::clamp<double>(left, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
 }
 
-void HitZoneTarget::die() {
+void HitZoneTarget::falling(const damage::Hit&) {
     rl::Log::debug("Hit-zone target \"{}\" is down", object().name());
     // Switch off the zones first, so nothing later in this frame strikes the fallen target.
     auto switchOffZones = [&](auto& self, rl::SceneObject& o) -> void {
@@ -32,14 +27,7 @@ void HitZoneTarget::die() {
         for (rl::SceneObject* child : o.children()) self(self, *child);
     };
     switchOffZones(switchOffZones, object());
-
     if (!deathMessage.empty()) object().sendMessage(rl::Name(deathMessage), {}, rl::Receiver::Optional);
-    if (body) {
-        rl::Scene& scene = object().scene();
-        rl::SceneObject& copy = scene.instantiate(*body, object().position(), object().rotation());
-        if (bodyLifeTime > 0) scene.destroy(copy, bodyLifeTime);
-        scene.destroy(object());
-    }
 }
 
 int HitZone::pointsFor(int damage) const {

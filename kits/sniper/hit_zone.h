@@ -2,14 +2,14 @@
 // Hit-zone targets of the sniper-bullet layer: a target with whole-number hit points, struck
 // through hit zones on its body parts (each zone's collider object carries a HitZone naming
 // its target and a multiplier: a head zone takes more than a leg).
-#include <functional>
 #include <string>
 
 #include "engine/component.h"
 #include "engine/ref.h"
 #include "engine/scene_file.h"
+#include "kits/damage/damage.h"
 
-class HitZoneTarget : public rl::Component {
+class HitZoneTarget : public damage::Mortal {
 public:
     int hitPoints = 100;
     // Death handling, all optional: `body` is spawned in the target's place (its pose) and
@@ -23,15 +23,15 @@ public:
 
     // Takes a strike of `points` (already multiplied by the zone). A target at 0 or less
     // ignores it. Returns true when this strike took the points from 1 or more to 0 or less;
-    // the target has then run its death handling and `downed` has been called.
-    bool strike(int points);
-    bool dead() const { return hitPoints <= 0; }
+    // the target has then run its death handling. Who struck is told by that answer: the
+    // sniper bullet passes it on to its strike handler (see SniperBullet::impact).
+    bool strike(int points) { return takeHit({.amount = static_cast<double>(points)}); }
+    bool dead() const override { return hitPoints <= 0; }
 
-    // Called once per target, after its own death handling: the game counts it off its level.
-    static inline std::function<void(HitZoneTarget&)> downed;
-
-private:
-    void die();
+protected:
+    void losePoints(const damage::Hit& hit) override;
+    void falling(const damage::Hit& hit) override;
+    damage::Remains remains() const override { return {body, bodyLifeTime, body != nullptr}; }
 };
 
 class HitZone : public rl::Component {

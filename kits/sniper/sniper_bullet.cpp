@@ -181,19 +181,24 @@ SniperBullet::Forecast SniperBullet::forecast() const {
     return out;
 }
 
-void SniperBullet::impact(const rl::RaycastHit& hit) {
-    if (!hit.collider) return;
+int SniperBullet::impact(const rl::RaycastHit& hit) {
+    if (!hit.collider) return 0;
     bool taken = false;
+    int felled = 0;
+    const rl::Vec3 along = rl::normalizeSafe(velocity());
     for (HitZone* zone : hit.object().getComponents<HitZone>()) {
         HitZoneTarget* target = zone->target.get();
         if (!zone->enabled() || !target) continue;
-        target->strike(zone->pointsFor(damage));
+        const damage::Hit strike{.amount = static_cast<double>(zone->pointsFor(damage)), .point = hit.point, .direction = along,
+                                 .cause = damage::Cause::SniperBullet};
+        if (target->takeHit(strike)) ++felled;
         taken = true;
     }
-    if (taken || !impactEffect) return;
+    if (taken || !impactEffect) return felled;
     rl::Scene& scene = object().scene();
     rl::SceneObject& mark = scene.instantiate(*impactEffect, hit.point, rl::lookRotation(hit.normal));
     scene.destroy(mark, impactLifeTime);
+    return felled;
 }
 
 rl::Vec3 SniperBullet::velocity() const { return now().velocity(); }

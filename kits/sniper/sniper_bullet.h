@@ -82,7 +82,8 @@ public:
 
     // The ordinary impact handling of a strike: the hit zones on the struck object take it
     // (their targets lose points), else the bullet's impactEffect is spawned at the hit point.
-    void impact(const rl::RaycastHit& hit);
+    // Returns how many hit-zone targets this strike felled, for the strike handler to count.
+    int impact(const rl::RaycastHit& hit);
 
     rl::Vec3 velocity() const;
     // Whether the bullet camera follows this bullet (its flight is then slowed).

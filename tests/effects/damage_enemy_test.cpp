@@ -6,7 +6,7 @@
 #include "effects_fixture.h"
 #include "engine/log.h"
 #include "engine/physics.h"
-#include "game/core/level_values.h"
+#include "game/level/LevelLogic.h"
 #include "game/effects/DamageEnemy.h"
 #include "game/enemies/FollowBehavior.h"
 
@@ -18,7 +18,7 @@ protected:
         EffectsFixture::SetUp();
         // The run's mass alert is long past, unless a test is about it: the follow behaviours
         // of these soldiers are only shells and must stay switched off.
-        LevelValues::enemyActive = true;
+        LevelLogic::enemyActive = true;
     }
 
     DamageEnemy& enemy(const std::string& name) { return *obj(name).getComponent<DamageEnemy>(); }
@@ -61,7 +61,7 @@ TEST_F(DamageEnemyTest, AmountsComeOffTheHitPointsAndTheDeadIgnoreThem) {
     for (const Entry entry : {Entry::Message, Entry::Sniper}) {
         for (const AmountCase& c : kAmountCases) {
             SCOPED_TRACE(::testing::Message() << c.what << (entry == Entry::Message ? " (BulletHit)" : " (sniper)"));
-            LevelValues::enemyTerroristInScene = 5;
+            LevelLogic::enemyTerroristInScene = 5;
             bullet_ = nullptr;
             load("soldiers.json");
             enemy("Rifleman").HP = c.hp;
@@ -71,7 +71,7 @@ TEST_F(DamageEnemyTest, AmountsComeOffTheHitPointsAndTheDeadIgnoreThem) {
                 else sniperHit("Rifleman", amount, {0, 1.2f, 9.7f});
             }
             EXPECT_FLOAT_EQ(soldier->getComponent<DamageEnemy>()->HP, c.hpAfter);
-            EXPECT_EQ(LevelValues::enemyTerroristInScene, c.dies ? 4 : 5);
+            EXPECT_EQ(LevelLogic::enemyTerroristInScene, c.dies ? 4 : 5);
             EXPECT_EQ(soldier->pendingRemoval(), c.dies);
             frames(1);
             EXPECT_EQ(soldier.get() == nullptr, c.dies);  // removed at the end of the frame
@@ -81,12 +81,12 @@ TEST_F(DamageEnemyTest, AmountsComeOffTheHitPointsAndTheDeadIgnoreThem) {
 
 TEST_F(DamageEnemyTest, EveryDeathCountsOffOneSoldierWhateverTheTag) {
     load("soldiers.json");
-    LevelValues::enemyTerroristInScene = 3;
-    LevelValues::towerTerroristInScene = 3;
+    LevelLogic::enemyTerroristInScene = 3;
+    LevelLogic::towerTerroristInScene = 3;
     obj("Lookout").sendMessage("BulletHit", 100);  // a tower soldier
     obj("Sentry").sendMessage("BulletHit", 100);
-    EXPECT_EQ(LevelValues::enemyTerroristInScene, 1);
-    EXPECT_EQ(LevelValues::towerTerroristInScene, 3);  // only the sniper bullet lowers this one
+    EXPECT_EQ(LevelLogic::enemyTerroristInScene, 1);
+    EXPECT_EQ(LevelLogic::towerTerroristInScene, 3);  // only the sniper bullet lowers this one
 }
 
 TEST_F(DamageEnemyTest, TheOneArgumentDamageMessageDoesNothingToASoldier) {
@@ -102,7 +102,7 @@ struct Alerted {
 };
 
 TEST_F(DamageEnemyTest, TheFirstBulletHitOfTheRunSendsEveryActiveTerroristAfterThePlayerOnce) {
-    LevelValues::resetForNewRun();
+    LevelLogic::resetForNewRun();
     load("soldiers.json");
     auto alerted = [&] {
         auto on = [&](const char* name) {
@@ -122,7 +122,7 @@ TEST_F(DamageEnemyTest, TheFirstBulletHitOfTheRunSendsEveryActiveTerroristAfterT
     EXPECT_TRUE(first.recruit);
     EXPECT_FALSE(first.reserve);  // inactive: lookups skip it
     EXPECT_FALSE(first.lookout);  // a tower soldier is not tagged "Terrorist"
-    EXPECT_TRUE(LevelValues::enemyActive);
+    EXPECT_TRUE(LevelLogic::enemyActive);
     EXPECT_FLOAT_EQ(enemy("Recruit").HP, 0);
     EXPECT_EQ(log.count("Bullet Hit Method"), 1);
 
@@ -135,15 +135,15 @@ TEST_F(DamageEnemyTest, TheFirstBulletHitOfTheRunSendsEveryActiveTerroristAfterT
     const Alerted nextLevel = alerted();
     EXPECT_FALSE(nextLevel.veteran);
     EXPECT_FALSE(nextLevel.rifleman);
-    EXPECT_TRUE(LevelValues::enemyActive);
+    EXPECT_TRUE(LevelLogic::enemyActive);
     EXPECT_EQ(log.count("Bullet Hit Method"), 3);
 }
 
 TEST_F(DamageEnemyTest, ASniperHitNeverAlertsTheLevel) {
-    LevelValues::resetForNewRun();
+    LevelLogic::resetForNewRun();
     load("soldiers.json");
     sniperHit("Veteran", 100, {4, 1.2f, 9.7f});
-    EXPECT_FALSE(LevelValues::enemyActive);
+    EXPECT_FALSE(LevelLogic::enemyActive);
     EXPECT_FALSE(obj("Rifleman").getComponent<FollowBehavior>()->enabled());
 }
 
@@ -216,7 +216,7 @@ TEST_F(DamageEnemyTest, ASniperHitLeavesEffectsAtTheHitPointForTheirLifetimesAnd
 
 TEST_F(DamageEnemyTest, ASniperHitOnADeadSoldierStillLeavesItsEffectsAndSound) {
     load("soldiers.json");
-    LevelValues::enemyTerroristInScene = 2;
+    LevelLogic::enemyTerroristInScene = 2;
     const int voices = pointVoices();
     sniperHit("Recruit", 100, {8, 1.2f, 9.7f});  // left at 0 points
     EXPECT_EQ(countNamed("Decal(Clone)"), 1);
@@ -224,17 +224,17 @@ TEST_F(DamageEnemyTest, ASniperHitOnADeadSoldierStillLeavesItsEffectsAndSound) {
     EXPECT_EQ(countNamed("Bleed(Clone)"), 1);
     EXPECT_EQ(pointVoices(), voices + 1);
     EXPECT_FLOAT_EQ(enemy("Recruit").HP, 0);
-    EXPECT_EQ(LevelValues::enemyTerroristInScene, 2);
+    EXPECT_EQ(LevelLogic::enemyTerroristInScene, 2);
 }
 
 TEST_F(DamageEnemyTest, ASoldierWithNoEffectsOrSoundsStillTakesTheHit) {
     load("soldiers.json");
-    LevelValues::enemyTerroristInScene = 1;
+    LevelLogic::enemyTerroristInScene = 1;
     const int voices = pointVoices();
     sniperHit("Sentry", 100, {16, 1.2f, 9.7f});
     EXPECT_EQ(pointVoices(), voices);
     EXPECT_EQ(countNamed("Decal(Clone)") + countNamed("Spurt(Clone)") + countNamed("Bleed(Clone)"), 0);
-    EXPECT_EQ(LevelValues::enemyTerroristInScene, 0);
+    EXPECT_EQ(LevelLogic::enemyTerroristInScene, 0);
 }
 
 // --- the pose copy ---

@@ -11,7 +11,6 @@
 #include "engine/audio.h"
 #include "engine/engine.h"
 #include "engine/random.h"
-#include "game/core/level_values.h"
 #include "game/level/LevelLogic.h"
 
 class EffectsFixture : public ::testing::Test {
@@ -20,14 +19,14 @@ protected:
     static constexpr float kFrame = 1.0f / 60;
 
     void SetUp() override {
-        LevelValues::resetForNewRun();
+        LevelLogic::resetForNewRun();
         LevelLogic::intance.reset();
         rl::Random::seed(11);
         engine_ = std::make_unique<rl::Engine>(rl::EngineOptions{.contentDir = kScenes / "content"});
     }
     void TearDown() override {
         engine_.reset();
-        LevelValues::resetForNewRun();
+        LevelLogic::resetForNewRun();
         rl::AudioListener::setVolume(1);
     }
 

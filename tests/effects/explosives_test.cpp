@@ -11,7 +11,7 @@
 #include "engine/physics.h"
 #include "engine/render.h"
 #include "engine/screen.h"
-#include "game/core/level_values.h"
+#include "game/level/LevelLogic.h"
 #include "game/effects/DamageEnemy.h"
 #include "game/effects/Explosives.h"
 #include "game/effects/ambient.h"
@@ -23,7 +23,7 @@ protected:
     void SetUp() override {
         EffectsFixture::SetUp();
         // Past the run's mass alert: the soldiers' follow behaviours are shells and stay off.
-        LevelValues::enemyActive = true;
+        LevelLogic::enemyActive = true;
     }
 
     std::vector<rl::Vec3> positionsOf(const std::string& name) {
@@ -39,7 +39,7 @@ bool whole(float v) { return v == std::floor(v); }
 
 TEST_F(ExplosivesTest, ABarrelHitWrecksItsVehicle) {
     load("soldiers.json");
-    LevelValues::enemyTerroristInScene = 3;
+    LevelLogic::enemyTerroristInScene = 3;
     rl::Rigidbody& truck = *obj("Truck").getComponent<rl::Rigidbody>();
     frames(1);
     truck.setVelocity({0, 0, 4});
@@ -65,7 +65,7 @@ TEST_F(ExplosivesTest, ABarrelHitWrecksItsVehicle) {
     seconds(0.3f);
     EXPECT_FALSE(exists("Truck/Driver"));
     EXPECT_FALSE(exists("Truck/Gunner"));
-    EXPECT_EQ(LevelValues::enemyTerroristInScene, 3);  // the crew is not counted off
+    EXPECT_EQ(LevelLogic::enemyTerroristInScene, 3);  // the crew is not counted off
     // Both materials have charred after their own delays; the truck stayed where it was hit.
     EXPECT_EQ(obj("Truck/Barrel").getComponent<rl::MeshRenderer>()->color, rl::Vec4(0, 0, 0, 1));
     EXPECT_EQ(obj("Truck/Model").getComponent<rl::MeshRenderer>()->color, rl::Vec4(0, 0, 0, 1));

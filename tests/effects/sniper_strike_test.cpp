@@ -7,7 +7,7 @@
 #include "effects_fixture.h"
 #include "engine/log.h"
 #include "engine/physics.h"
-#include "game/core/level_values.h"
+#include "game/level/LevelLogic.h"
 #include "game/effects/DamageEnemy.h"
 #include "game/effects/SniperBulletStrike.h"
 #include "kits/sniper/hit_zone.h"
@@ -20,15 +20,15 @@ protected:
     void SetUp() override {
         EffectsFixture::SetUp();
         // Past the run's mass alert: the soldiers' follow behaviours are shells and stay off.
-        LevelValues::enemyActive = true;
+        LevelLogic::enemyActive = true;
         load("soldiers.json");
         frames(1);
     }
 
     void counters(int terrorists, int vehicles, int towers) {
-        LevelValues::enemyTerroristInScene = terrorists;
-        LevelValues::enemyVehicleInScene = vehicles;
-        LevelValues::towerTerroristInScene = towers;
+        LevelLogic::enemyTerroristInScene = terrorists;
+        LevelLogic::enemyVehicleInScene = vehicles;
+        LevelLogic::towerTerroristInScene = towers;
     }
 
     // A straight-flying bullet with the game's strike step. Held still unless `flying`, so
@@ -100,9 +100,9 @@ TEST_F(SniperStrikeTest, EachStruckColliderIsHandledByItsTag) {
         ASSERT_FALSE(log.lines().empty());
         EXPECT_EQ(log.lines()[0].text, hit.object().name());
         EXPECT_EQ(log.count("Hit bullet slow motion"), row.slowMotionLine ? 1 : 0);
-        EXPECT_EQ(LevelValues::enemyTerroristInScene, 5 - row.terroristsDrop);
-        EXPECT_EQ(LevelValues::enemyVehicleInScene, 5 - row.vehiclesDrop);
-        EXPECT_EQ(LevelValues::towerTerroristInScene, 5 - row.towersDrop);
+        EXPECT_EQ(LevelLogic::enemyTerroristInScene, 5 - row.terroristsDrop);
+        EXPECT_EQ(LevelLogic::enemyVehicleInScene, 5 - row.vehiclesDrop);
+        EXPECT_EQ(LevelLogic::towerTerroristInScene, 5 - row.towersDrop);
         EXPECT_EQ(countNamed("Mark(Clone)"), row.marks);
         if (row.hpAfter) {
             EXPECT_FLOAT_EQ(hit.object().getComponent<DamageEnemy>()->HP, *row.hpAfter);
@@ -131,7 +131,7 @@ TEST_F(SniperStrikeTest, EachStrikeOnABarrelCountsAVehicleOffAgain) {
     frames(10);
     ASSERT_TRUE(exists("Truck/Barrel"));  // still there for its destroyBarrelTime
     handler(b).strike(hitOn("Truck/Barrel"), b);
-    EXPECT_EQ(LevelValues::enemyVehicleInScene, 0);
+    EXPECT_EQ(LevelLogic::enemyVehicleInScene, 0);
     EXPECT_EQ(blast.oneShotsPlaying(), 2);  // the wreck ran twice
 }
 
@@ -177,9 +177,9 @@ TEST_F(SniperStrikeTest, TheForecastTellsAStrikeThatLeavesNoCountedEnemyAndChang
 
         EXPECT_EQ(handler(b).endsLevel(hit), row.ends);
 
-        EXPECT_EQ(LevelValues::enemyTerroristInScene, row.terrorists);
-        EXPECT_EQ(LevelValues::enemyVehicleInScene, row.vehicles);
-        EXPECT_EQ(LevelValues::towerTerroristInScene, row.towers);
+        EXPECT_EQ(LevelLogic::enemyTerroristInScene, row.terrorists);
+        EXPECT_EQ(LevelLogic::enemyVehicleInScene, row.vehicles);
+        EXPECT_EQ(LevelLogic::towerTerroristInScene, row.towers);
         if (enemy) {
             EXPECT_FLOAT_EQ(enemy->HP, hp);
         }
@@ -192,19 +192,18 @@ TEST_F(SniperStrikeTest, TheForecastTellsAStrikeThatLeavesNoCountedEnemyAndChang
 // --- hit-zone targets ---
 
 TEST_F(SniperStrikeTest, AHitZoneTargetThatGoesDownIsOneSoldierFewer) {
-    ASSERT_TRUE(HitZoneTarget::downed);  // installed at program start
     counters(3, 0, 0);
     SniperBullet& b = bullet(inFront(obj("Dummy")));
     handler(b).strike(hitOn("Dummy"), b);  // 100 against 60
-    EXPECT_EQ(LevelValues::enemyTerroristInScene, 2);
+    EXPECT_EQ(LevelLogic::enemyTerroristInScene, 2);
     EXPECT_EQ(countNamed("Mark(Clone)"), 0);  // the zone took the strike
 
     auto& dummy = *obj("Dummy").getComponent<HitZoneTarget>();
     EXPECT_FALSE(dummy.strike(10));  // down already: ignored, not counted again
-    EXPECT_EQ(LevelValues::enemyTerroristInScene, 2);
+    EXPECT_EQ(LevelLogic::enemyTerroristInScene, 2);
 
     handler(b).strike(hitOn("Armour"), b);  // 50 against 60: still standing
-    EXPECT_EQ(LevelValues::enemyTerroristInScene, 2);
+    EXPECT_EQ(LevelLogic::enemyTerroristInScene, 2);
 }
 
 // --- a real flight ---
@@ -217,7 +216,7 @@ TEST_F(SniperStrikeTest, AFlyingBulletPassesThroughTheLastSoldierAndStopsAtTheWa
     frames(10);
     EXPECT_FALSE(shot);
     EXPECT_FALSE(soldier);
-    EXPECT_EQ(LevelValues::enemyTerroristInScene, 0);
+    EXPECT_EQ(LevelLogic::enemyTerroristInScene, 0);
     EXPECT_EQ(log.count("Rifleman"), 1);
     EXPECT_EQ(log.count("Backstop"), 1);
     EXPECT_EQ(countNamed("Mark(Clone)"), 1);

@@ -27,7 +27,7 @@ constexpr float kFrame = 1.0f / 60;
 class GroundEnemyTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        LevelValues::resetForNewRun();
+        LevelLogic::resetForNewRun();
         LevelLogic::intance.reset();
         rl::Random::seed(3);
         engine_ = std::make_unique<rl::Engine>(rl::EngineOptions{.contentDir = kEnemyScenes / "content"});

@@ -23,7 +23,7 @@ const float kRoot200 = std::sqrt(200.0f);
 class RouteTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        LevelValues::resetForNewRun();
+        LevelLogic::resetForNewRun();
         LevelLogic::intance.reset();
         engine_ = std::make_unique<rl::Engine>(rl::EngineOptions{.contentDir = kEnemyScenes / "content"});
         engine_->loadScene("EnemyPost");

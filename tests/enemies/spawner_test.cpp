@@ -47,7 +47,7 @@ bool inDownwardRange(float v, int first, int second) {
 class SpawnerTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        LevelValues::resetForNewRun();
+        LevelLogic::resetForNewRun();
         LevelLogic::intance.reset();
         rl::Random::seed(11);
         engine_ = std::make_unique<rl::Engine>(rl::EngineOptions{.contentDir = kEnemyScenes / "content"});

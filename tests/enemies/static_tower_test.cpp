@@ -51,14 +51,14 @@ struct ShooterFrame {
 class ShooterTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        LevelValues::resetForNewRun();
+        LevelLogic::resetForNewRun();
         LevelLogic::intance.reset();
         rl::Random::seed(7);
         engine_ = std::make_unique<rl::Engine>(rl::EngineOptions{.contentDir = kEnemyScenes / "content"});
     }
     void TearDown() override {
         engine_.reset();
-        LevelValues::resetForNewRun();
+        LevelLogic::resetForNewRun();
     }
 
     void load(const char* file) { engine_->loadSceneFile(kEnemyScenes / file); }

@@ -21,14 +21,14 @@ constexpr float kFrame = 1.0f / 60;
 class TurretTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        LevelValues::resetForNewRun();
+        LevelLogic::resetForNewRun();
         LevelLogic::intance.reset();
         engine_ = std::make_unique<rl::Engine>(rl::EngineOptions{.contentDir = kEnemyScenes / "content"});
         engine_->loadSceneFile(kEnemyScenes / "turrets_yard.json");
     }
     void TearDown() override {
         engine_.reset();
-        LevelValues::resetForNewRun();
+        LevelLogic::resetForNewRun();
     }
 
     rl::SceneObject& obj(const char* path) {

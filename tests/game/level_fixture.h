@@ -18,7 +18,7 @@
 class LevelFixture : public ::testing::Test {
 protected:
     void SetUp() override {
-        LevelValues::resetForNewRun();
+        LevelLogic::resetForNewRun();
         rl::Random::seed(1);  // the same draws whatever ran before
         LevelLogic::intance.reset();
         ads::Advertising::reset();

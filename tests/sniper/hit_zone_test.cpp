@@ -1,5 +1,5 @@
-// Hit-zone targets: whole-number hit points, zone multipliers, and the one "downed" call as
-// the points fall from 1 or more to 0 or less.
+// Hit-zone targets: whole-number hit points, zone multipliers, and the one fall as the points
+// drop from 1 or more to 0 or less, which the strike tells whoever struck.
 #include <string>
 #include <vector>
 
@@ -9,14 +9,6 @@ namespace {
 
 class HitZoneTest : public SniperFixture {
 protected:
-    void SetUp() override {
-        SniperFixture::SetUp();
-        watchDowns();
-    }
-    void watchDowns() {
-        downs.clear();
-        HitZoneTarget::downed = [this](HitZoneTarget& t) { downs.push_back(t.object().name()); };
-    }
     HitZoneTarget& dummy() { return *obj("Dummy").getComponent<HitZoneTarget>(); }
     // The strike of a bullet's ray on the collider of the object at `path`.
     rl::RaycastHit hitOn(const std::string& path) {
@@ -26,8 +18,6 @@ protected:
         hit.normal = rl::kBack;
         return hit;
     }
-
-    std::vector<std::string> downs;
 };
 
 // Dummy zones: Head 2.5, Chest 1, Arm 0.5, Leg 0.35.
@@ -54,20 +44,19 @@ TEST_F(HitZoneTest, AZoneTakesTheBulletDamageTimesItsMultiplierRoundedToWholePoi
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.zone << " " << c.damage << " on " << c.before);
         restart();
-        watchDowns();
         load("dummy.json");
         dummy().hitPoints = c.before;
         SniperBullet& bullet = fire("PlainBullet");
         bullet.damage = c.damage;
-        bullet.impact(hitOn(std::string("Dummy/") + c.zone));
+        EXPECT_EQ(bullet.impact(hitOn(std::string("Dummy/") + c.zone)), c.downed ? 1 : 0) << "targets felled";
         EXPECT_EQ(dummy().hitPoints, c.after);
-        EXPECT_EQ(downs.size(), c.downed ? 1u : 0u);
+        EXPECT_EQ(dummy().dead(), c.after <= 0);
         frames(1);
         EXPECT_EQ(engine().scene().find("Mark(Clone)"), nullptr) << "a zone took the strike: no impact mark";
     }
 }
 
-TEST_F(HitZoneTest, DownedIsCalledOnceAsThePointsFallFromOneOrMoreToZeroOrLess) {
+TEST_F(HitZoneTest, ATargetFallsOnceAsThePointsDropFromOneOrMoreToZeroOrLess) {
     struct Case {
         int start;
         std::vector<int> strikes;
@@ -84,40 +73,30 @@ TEST_F(HitZoneTest, DownedIsCalledOnceAsThePointsFallFromOneOrMoreToZeroOrLess) 
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << "from " << c.start << ", " << c.strikes.size() << " strikes");
         restart();
-        watchDowns();
         load("dummy.json");
         dummy().hitPoints = c.start;
-        int expectedDowns = 0;
+        int falls = 0;
         for (std::size_t i = 0; i < c.strikes.size(); ++i) {
             EXPECT_EQ(dummy().strike(c.strikes[i]), c.downedBy[i]) << "strike " << i;
-            expectedDowns += c.downedBy[i] ? 1 : 0;
+            falls += c.downedBy[i] ? 1 : 0;
         }
-        EXPECT_EQ(static_cast<int>(downs.size()), expectedDowns);
+        EXPECT_EQ(obj("Dummy").getComponent<SniperTestsFallProbe>()->falls, falls) << "its death steps ran once per fall";
     }
 }
 
 TEST_F(HitZoneTest, AFallenTargetsZonesAreSwitchedOffSoTheNextShotPassesThrough) {
     load("dummy.json");
-    bool zonesOffWhenDowned = false;
-    int fallsWhenDowned = -1;
-    HitZoneTarget::downed = [&](HitZoneTarget& t) {
-        downs.push_back(t.object().name());
-        zonesOffWhenDowned = true;
-        for (const char* zone : {"Dummy/Head", "Dummy/Chest", "Dummy/Arm", "Dummy/Leg"})
-            zonesOffWhenDowned = zonesOffWhenDowned && !obj(zone).getComponent<rl::Collider>()->enabled();
-        fallsWhenDowned = obj("Dummy").getComponent<SniperTestsFallProbe>()->falls;
-    };
     // Chest high, straight at the dummy (chest 100 points at 1x), with the berm behind it.
     fire("PlainBullet", {0, 1.1f, 0}, rl::kForward, 600);
     frames(3);
-    EXPECT_EQ(downs, std::vector<std::string>{"Dummy"});
-    EXPECT_TRUE(zonesOffWhenDowned) << "the death handling runs before downed";
-    EXPECT_EQ(fallsWhenDowned, 1);
+    EXPECT_TRUE(dummy().dead());
+    for (const char* zone : {"Dummy/Head", "Dummy/Chest", "Dummy/Arm", "Dummy/Leg"})
+        EXPECT_FALSE(obj(zone).getComponent<rl::Collider>()->enabled()) << zone;
+    EXPECT_EQ(obj("Dummy").getComponent<SniperTestsFallProbe>()->falls, 1);
     EXPECT_EQ(engine().scene().find("Mark(Clone)"), nullptr);
 
     fire("PlainBullet", {0, 1.1f, 0}, rl::kForward, 600);
     frames(3);
-    EXPECT_EQ(downs.size(), 1u);
     const rl::SceneObject* mark = engine().scene().find("Mark(Clone)");
     ASSERT_NE(mark, nullptr) << "the second shot went through to the berm";
     EXPECT_NEAR(mark->position().z, 19.5f, 1e-3f);
@@ -131,7 +110,7 @@ TEST_F(HitZoneTest, ZonesSwitchedOffByAStrikeTakeNoFurtherStrikeInTheSameFlightS
     bullet.maxDistance = 8;  // short of the scarecrow
     frames(2);
     EXPECT_EQ(StrikeLog::struckBy("Bullet(Clone)"), std::vector<std::string>{"Chest"});
-    EXPECT_EQ(downs, std::vector<std::string>{"Dummy"});
+    EXPECT_EQ(StrikeLog::felled, 1) << "the impact told the strike handler of the fall";
     EXPECT_EQ(dummy().hitPoints, 0);
 }
 
@@ -140,8 +119,7 @@ TEST_F(HitZoneTest, ATargetWithABodyLeavesItInItsPlace) {
     const rl::Vec3 at = obj("Scarecrow").position();
     SniperBullet& bullet = fire("PlainBullet");
     bullet.damage = 50;
-    bullet.impact(hitOn("Scarecrow/Straw"));
-    EXPECT_EQ(downs, std::vector<std::string>{"Scarecrow"});
+    EXPECT_EQ(bullet.impact(hitOn("Scarecrow/Straw")), 1);
     frames(1);
     EXPECT_EQ(engine().scene().find("Scarecrow"), nullptr) << "the target makes way for its body";
     ASSERT_NE(engine().scene().find("Body(Clone)"), nullptr);

@@ -2,7 +2,7 @@
 // A fresh engine on the sniper test content (tests/scenes/sniper/content: bullet templates,
 // an impact mark, a body) and small range scenes from tests/scenes/sniper. The strike
 // handlers here stand in for the game's: they note every strike, hand hit zones to the
-// bullet's impact, and go on through anything but "Concrete"; a "Terrorist" ends the level
+// bullet's impact (and count the targets it fells), and go on through anything but "Concrete"; a "Terrorist" ends the level
 // while it is the last one counted.
 #include <gtest/gtest.h>
 
@@ -29,10 +29,12 @@ struct StrikeNote {
     rl::Vec3 bulletAt;  // where the bullet was when it struck
 };
 
-// What the handlers share: the notes and the level's count of soldiers.
+// What the handlers share: the notes, the level's count of soldiers and how many hit-zone
+// targets the bullets' impacts told them they felled.
 struct StrikeLog {
     static inline std::vector<StrikeNote> notes;
     static inline int soldiersLeft = 1;
+    static inline int felled = 0;
     static bool goesOn(const rl::RaycastHit& hit) { return !hit.object().compareTag("Concrete"); }
     static bool endsLevel(const rl::RaycastHit& hit) { return hit.object().compareTag("Terrorist") && soldiersLeft == 1; }
     static bool strike(const rl::RaycastHit& hit, SniperBullet& bullet);
@@ -115,13 +117,10 @@ private:
         rl::Random::seed(1);
         StrikeLog::notes.clear();
         StrikeLog::soldiersLeft = 1;
-        HitZoneTarget::downed = nullptr;
+        StrikeLog::felled = 0;
         engine_ = std::make_unique<rl::Engine>(rl::EngineOptions{.contentDir = kScenes / "content"});
     }
-    void end() {
-        engine_.reset();
-        HitZoneTarget::downed = nullptr;
-    }
+    void end() { engine_.reset(); }
 
     std::unique_ptr<rl::Engine> engine_;
 };

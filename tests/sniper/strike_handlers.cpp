@@ -5,7 +5,7 @@
 bool StrikeLog::strike(const rl::RaycastHit& hit, SniperBullet& bullet) {
     notes.push_back({bullet.object().name(), hit.object().name(), rl::gameClock().frameCount(), bullet.object().position()});
     if (hit.object().compareTag("Terrorist")) --soldiersLeft;
-    if (hit.object().getComponent<HitZone>()) bullet.impact(hit);
+    if (hit.object().getComponent<HitZone>()) felled += bullet.impact(hit);
     return goesOn(hit);
 }
 

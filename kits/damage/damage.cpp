@@ -1,0 +1,27 @@
+#include "kits/damage/damage.h"
+
+#include "engine/object.h"
+#include "engine/scene.h"
+
+namespace damage {
+
+bool Mortal::takeHit(const Hit& hit) {
+    if (dead()) return false;  // only the frame's removal is left
+    losePoints(hit);
+    if (!dead()) return false;
+    fall(hit);
+    return true;
+}
+
+void Mortal::fall(const Hit& hit) {
+    falling(hit);
+    const Remains left = remains();
+    rl::Scene& scene = object().scene();
+    if (left.body) {
+        rl::SceneObject& copy = scene.instantiate(*left.body, object().position(), object().rotation());
+        if (left.bodyLifeTime > 0) scene.destroy(copy, left.bodyLifeTime);
+    }
+    if (left.removeFallen) scene.destroy(object());
+}
+
+}  // namespace damage
