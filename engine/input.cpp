@@ -2,16 +2,18 @@
 
 #include <cmath>
 
+#include "engine/input_names.h"
+
 namespace rl {
 
 Input::Input() { configureDefaults(); }
 
 void Input::configureDefaults() {
     const AxisSettings rate{.smoothed = false};
-    configureAxis("Mouse X", rate);
-    configureAxis("Mouse Y", rate);
-    configureAxis("Horizontal", AxisSettings{});
-    configureAxis("Vertical", AxisSettings{});
+    configureAxis(inputs::MouseX, rate);
+    configureAxis(inputs::MouseY, rate);
+    configureAxis(inputs::Horizontal, AxisSettings{});
+    configureAxis(inputs::Vertical, AxisSettings{});
 }
 
 void Input::update(float dt) {

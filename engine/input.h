@@ -10,10 +10,10 @@
 // the raw value reverses. Look axes ("Mouse X", "Mouse Y") are rates and never smoothed. An
 // axis that no source wrote reads the button of the same name (1 while held).
 //
-// Sources are engine systems that write here in their frameBegin step: the input script of
-// the headless runner now; the window's keyboard and mouse, a gamepad and the on-screen touch
-// controls (move stick -> "Horizontal"/"Vertical", drag area -> "Mouse X"/"Mouse Y", buttons)
-// later. A look source writes a rate: its drag or pointer delta divided by the unscaled frame
+// The names are published in engine/input_names.h. Sources are engine systems that write
+// here in their frameBegin step: the input script (headless runs, and demos in the window),
+// and the window's keyboard and mouse, gamepad and on-screen touch controls (move stick ->
+// "Horizontal"/"Vertical", drag area -> "Mouse X"/"Mouse Y", buttons). A look source writes a rate: its drag or pointer delta divided by the unscaled frame
 // time, scaled by the screen's physical size, so that a centimetre of drag turns the view by
 // the same angle on every device and at every frame rate.
 #include <cstdint>

@@ -11,6 +11,7 @@ inline constexpr const char* LoadingImage = "LoadingImage";
 inline constexpr const char* Vehicle = "Vehicle";
 inline constexpr const char* LandRover_1 = "LandRover_1";
 inline constexpr const char* Gunspring = "Gunspring";
+inline constexpr const char* Target = "Target";  // the turrets' aim point, found by name (not by tag)
 inline constexpr const char* ArmsPistol = "arms@pistol2";
 inline constexpr const char* PatrolSoldier1 = "PatrolSoldier1";
 inline constexpr const char* PatrolSoldier2 = "PatrolSoldier2";
@@ -23,11 +24,8 @@ inline std::string WanderSoldier(int n) { return "WanderSoldier" + std::to_strin
 namespace messages {
 inline const rl::Name Damage{"Damage"};        // float amount
 inline const rl::Name BulletHit{"BulletHit"};  // whole-number amount
-inline const rl::Name doRetract{"doRetract"};
-inline const rl::Name doNormal{"doNormal"};
-inline const rl::Name pickAmmo{"pickAmmo"};    // int
-inline const rl::Name throwstuff{"throwstuff"};
-inline const rl::Name melee{"melee"};
+// The weapon kit's own messages ("doRetract", "doNormal", "pickAmmo", "throwstuff", "melee")
+// are published by the kit: kits/weapons/weapon_names.h.
 }  // namespace messages
 
 // Operations run by name after a delay or on a repeating timer.

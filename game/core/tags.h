@@ -1,10 +1,11 @@
 #pragma once
 // Tags every scene object may carry.
 #include "engine/name.h"
+#include "kits/weapons/weapon_names.h"
 
 namespace tags {
 // Actors.
-inline const rl::Name Player{"Player"};
+inline const rl::Name& Player = weapons::PlayerTag;  // the weapon kit finds the player by it
 inline const rl::Name Target{"Target"};  // the point enemies turn to face
 inline const rl::Name Terrorist{"Terrorist"};
 inline const rl::Name Vehicle{"Vehicle"};

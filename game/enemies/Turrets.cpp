@@ -8,7 +8,6 @@
 #include "game/enemies/soldier_support.h"
 
 namespace {
-constexpr const char* kTarget = "Target";  // the aim point, found by name (not by tag)
 constexpr float kShootDelay = 0.13333334f;  // 2/15 s between shot sounds
 
 // Where `point` lies in the space of `turret`'s parent: the space its local rotation turns
@@ -29,7 +28,7 @@ rl::Quat headingToward(const rl::SceneObject& turret, const rl::SceneObject& poi
 // --- TankTurret ---
 
 void TankTurret::start() {
-    followPlayer = rl::findObject(kTarget);
+    followPlayer = rl::findObject(objects::Target);
     effectTime = rl::gameClock().time() + 2;
 }
 
@@ -62,7 +61,7 @@ void TankTurret::frame() {
 
 void VehicleTurretRotate::start() {
     shootDelay = kShootDelay;
-    followPlayer = rl::findObject(kTarget);
+    followPlayer = rl::findObject(objects::Target);
     particle->ChangeState(false);
 }
 

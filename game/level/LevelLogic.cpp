@@ -39,33 +39,40 @@ void LevelLogic::start() {
     playerHealth = 100;
     rl::activeScene().forEachObject([&](rl::SceneObject& o) {
         if (!o.activeInHierarchy()) return;
-        if (o.compareTag(tags::Terrorist) || o.compareTag(tags::Vehicle) || o.compareTag(tags::TowerTerrorist))
-            enemyObjects.emplace_back(&o);
+        if (objectiveFor(o.tag())) enemyObjects.emplace_back(&o);
     });
     for (const std::string& objective : levelObjective) ObjectiveWantsToComplete(objective);
     currentLevel = rl::activeScene().name();
 }
 
+namespace {
+const LevelLogic::Objective kObjectives[] = {
+    {&tags::Terrorist, &LevelLogic::enemyTerroristInScene},
+    {&tags::Vehicle, &LevelLogic::enemyVehicleInScene},
+    {&tags::TowerTerrorist, &LevelLogic::towerTerroristInScene},
+};
+}  // namespace
+
+const LevelLogic::Objective* LevelLogic::objective(std::string_view name) {
+    for (const Objective& o : kObjectives)
+        if (o.tag->str() == name) return &o;
+    return nullptr;
+}
+
+const LevelLogic::Objective* LevelLogic::objectiveFor(rl::Name tag) {
+    for (const Objective& o : kObjectives)
+        if (*o.tag == tag) return &o;
+    return nullptr;
+}
+
 void LevelLogic::ObjectiveWantsToComplete(std::string_view objectiveName) {
-    int* counter = nullptr;
-    rl::Name tag;
-    if (objectiveName == "Terrorist") {
-        counter = &enemyTerroristInScene;
-        tag = tags::Terrorist;
-    } else if (objectiveName == "Vehicle") {
-        counter = &enemyVehicleInScene;
-        tag = tags::Vehicle;
-    } else if (objectiveName == "TowerTerrorist") {
-        counter = &towerTerroristInScene;
-        tag = tags::TowerTerrorist;
-    } else {
-        return;
-    }
+    const Objective* wanted = objective(objectiveName);
+    if (!wanted) return;
     int n = 0;
     // Registered objects removed since start no longer carry a tag to compare.
     for (const rl::ObjectRef& enemy : enemyObjects)
-        if (rl::SceneObject* o = enemy.get(); o && o->compareTag(tag)) ++n;
-    *counter = n;
+        if (rl::SceneObject* o = enemy.get(); o && o->compareTag(*wanted->tag)) ++n;
+    *wanted->left = n;
 }
 
 void LevelLogic::frame() {

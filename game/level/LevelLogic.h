@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/component.h"
+#include "engine/name.h"
 #include "engine/object.h"
 
 class LevelLogic : public rl::Component {
@@ -35,6 +36,16 @@ public:
 
     // The live level hub; empty between levels.
     static inline rl::Ref<LevelLogic> intance;
+
+    // An objective a level may list: the kind of enemy (its tag, which is also the objective's
+    // name: "Terrorist", "Vehicle", "TowerTerrorist") and the counter of those left.
+    struct Objective {
+        const rl::Name* tag;
+        int* left;
+    };
+    // The objective of that name (or of that tag), or null for one the hub does not count.
+    static const Objective* objective(std::string_view name);
+    static const Objective* objectiveFor(rl::Name tag);
 
     rl::ObjectRef gameOverUI;   // shown when the level is lost
     rl::ObjectRef gamePauseUI;  // shown while paused

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "engine/register.h"
+#include "game/core/tags.h"
 #include "game/level/LevelLogic.h"
 
 void ObjectiveBoard::frame() {
@@ -13,10 +14,11 @@ void ObjectiveBoard::frame() {
     if (!hub) return;
     std::string lines;
     auto add = [&](const char* what, int left) { lines += fmt::format("{} left: {}\n", what, std::max(left, 0)); };
-    for (const std::string& objective : hub->levelObjective) {
-        if (objective == "Terrorist") add("Soldiers", LevelLogic::enemyTerroristInScene);
-        else if (objective == "Vehicle") add("Vehicles", LevelLogic::enemyVehicleInScene);
-        else if (objective == "TowerTerrorist") add("Tower snipers", LevelLogic::towerTerroristInScene);
+    for (const std::string& name : hub->levelObjective) {
+        const LevelLogic::Objective* objective = LevelLogic::objective(name);
+        if (!objective) continue;
+        const rl::Name tag = *objective->tag;
+        add(tag == tags::Terrorist ? "Soldiers" : tag == tags::Vehicle ? "Vehicles" : "Tower snipers", *objective->left);
     }
     if (hub->levelComplete) lines = "Level complete\n";
     if (!lines.empty()) lines.pop_back();

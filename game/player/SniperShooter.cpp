@@ -14,10 +14,7 @@
 #include "game/player/RayFirer.h"
 #include "game/player/look.h"
 #include "game/player/playercontroller.h"
-
-namespace {
-const rl::Name kKnifeAttack{"knifeAttack"};
-}
+#include "kits/weapons/weapon_names.h"
 
 bool SniperShooter::launchesBullet() { return soldierRule::launchesSniperBullet(); }
 
@@ -60,7 +57,7 @@ void SniperShooter::freePose(const rl::Input& input, float step) {
     aimPose(PlayerValues::aimed, step, true);
 }
 
-rl::Sequence SniperShooter::setMelee() { return useRig(meleeweapon, messages::melee, kKnifeAttack, true); }
+rl::Sequence SniperShooter::setMelee() { return useRig(meleeweapon, weapons::melee, weapons::knifeAttack, true); }
 
 RL_COMPONENT(SniperShooter, RL_BASE(GunShooter), RL_FIELDS(meleeweapon, Bullets, LifeTimeBullet, NormalCamera, Spread, Offset),
              RL_OPERATIONS(setMelee))

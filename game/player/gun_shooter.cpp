@@ -14,10 +14,9 @@
 #include "game/player/look.h"
 #include "game/player/playercontroller.h"
 #include "kits/weapons/weapon_inventory.h"
+#include "kits/weapons/weapon_names.h"
 
 namespace {
-
-const rl::Name kThrowAnim{"throwAnim"};
 
 void playOn(rl::AudioSource& source, const rl::AudioClipRef& clip) {
     source.clip = clip;
@@ -28,8 +27,7 @@ void playOn(rl::AudioSource& source, const rl::AudioClipRef& clip) {
 
 }  // namespace
 
-bool GunShooter::held(const rl::Input& input, const char* which) {
-    const rl::Name name(which);
+bool GunShooter::held(const rl::Input& input, rl::Name name) {
     // In double precision, so that an axis at exactly 0.1f (a little above 0.1) counts.
     return input.button(name) || static_cast<double>(input.axis(name)) > 0.1;
 }
@@ -152,7 +150,7 @@ void GunShooter::frame() {
     if (currentammo <= 0) {
         if (ammo <= 0) {
             canfire = canreload = false;
-            if (held(input, "Fire1") && !myAudioSource->isPlaying()) playOn(*myAudioSource, emptySound);
+            if (held(input, inputs::Fire1) && !myAudioSource->isPlaying()) playOn(*myAudioSource, emptySound);
         } else {
             reload();
         }
@@ -161,7 +159,7 @@ void GunShooter::frame() {
     if (!isreloading && canfire) {
         // No crosshair while aiming: the sights take its place.
         inventory->showCrosshair(weaponnextfield != weaponaimFOV);
-        if (held(input, "Fire1")) fire();
+        if (held(input, inputs::Fire1)) fire();
     } else {
         inventory->showCrosshair(false);
     }
@@ -170,7 +168,7 @@ void GunShooter::frame() {
 void GunShooter::freePose(const rl::Input& input, float step) {
     canfire = true;
     wantedrotation = rl::kZero3;
-    aimPose(held(input, "Aim") && canaim, step, false);
+    aimPose(held(input, inputs::Aim) && canaim, step, false);
 }
 
 void GunShooter::aimPose(bool aiming, float step, bool aimAtOnce) {
@@ -265,7 +263,7 @@ rl::Sequence GunShooter::flashthemuzzle() {
     flash->setActive(false);
 }
 
-rl::Sequence GunShooter::setThrowGrenade() { return useRig(grenadethrower, messages::throwstuff, kThrowAnim, false); }
+rl::Sequence GunShooter::setThrowGrenade() { return useRig(grenadethrower, weapons::throwstuff, weapons::throwAnim, false); }
 
 rl::Sequence GunShooter::useRig(rl::ObjectRef rigRef, rl::Name message, rl::Name clip, bool onlyIfPutAway) {
     rl::SceneObject& rig = *rigRef;

@@ -122,7 +122,7 @@ protected:
     bool animationPlaying() const;
     void playClip(const rl::AnimationClipRef& clip);
     float clipLength(const rl::AnimationClipRef& clip) const;  // on this gun's animation; 0 for none
-    static bool held(const rl::Input& input, const char* which);  // button held or axis above 0.1
+    static bool held(const rl::Input& input, rl::Name name);  // button held or axis above 0.1
 
     float inaccuracy = 0.02f;
     float nextField = 65, weaponnextfield = 32;

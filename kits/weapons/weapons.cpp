@@ -10,15 +10,7 @@
 #include "kits/weapons/melee.h"
 #include "kits/weapons/rigs.h"
 #include "kits/weapons/weapon_inventory.h"
-
-namespace {
-const rl::Name kPlayer{"Player"};
-const rl::Name kDoRetract{"doRetract"};
-const rl::Name kDoNormal{"doNormal"};
-const rl::Name kPickAmmo{"pickAmmo"};
-const rl::Name kThrowAnim{"throwAnim"};
-const rl::Name kKnifeAttack{"knifeAttack"};
-}  // namespace
+#include "kits/weapons/weapon_names.h"
 
 // --- the inventory ---
 
@@ -83,20 +75,20 @@ void WeaponInventory::pickAmmo(int index, int amount) {
     ammoCounts_[index] += amount;
     if (index != currentWeapon) return;
     if (rl::SceneObject* gun = drawnWeapon(); gun && gun->activeInHierarchy())
-        gun->broadcastMessage(kPickAmmo, ammoCounts_[index], rl::Receiver::Optional);
+        gun->broadcastMessage(weapons::pickAmmo, ammoCounts_[index], rl::Receiver::Optional);
 }
 
 void WeaponInventory::bringOut(int index) {
     rl::SceneObject* gun = index >= 0 && index < static_cast<int>(weapons.size()) ? weapons[index].get() : nullptr;
     if (!gun) return;
     gun->setActive(true);
-    gun->broadcastMessage(kDoNormal, {}, rl::Receiver::Optional);
+    gun->broadcastMessage(weapons::doNormal, {}, rl::Receiver::Optional);
 }
 
 rl::Sequence WeaponInventory::switchSequence(int to) {
     switching_ = true;
     rl::SceneObject* from = drawnWeapon();
-    if (from) from->broadcastMessage(kDoRetract, {}, rl::Receiver::Optional);
+    if (from) from->broadcastMessage(weapons::doRetract, {}, rl::Receiver::Optional);
     co_await rl::wait(kSwitchDelay);
     if (rl::SceneObject* still = drawnWeapon()) still->setActive(false);
     currentWeapon = to;
@@ -106,7 +98,7 @@ rl::Sequence WeaponInventory::switchSequence(int to) {
 
 rl::Sequence WeaponInventory::hideSequence() {
     switching_ = true;
-    if (rl::SceneObject* gun = drawnWeapon()) gun->broadcastMessage(kDoRetract, {}, rl::Receiver::Optional);
+    if (rl::SceneObject* gun = drawnWeapon()) gun->broadcastMessage(weapons::doRetract, {}, rl::Receiver::Optional);
     co_await rl::wait(kHideDelay);
     if (rl::SceneObject* gun = drawnWeapon()) gun->setActive(false);
     switching_ = false;
@@ -116,7 +108,7 @@ rl::Sequence WeaponInventory::hideSequence() {
 
 namespace {
 WeaponInventory* playersInventory() {
-    rl::SceneObject* player = rl::findWithTag(kPlayer);
+    rl::SceneObject* player = rl::findWithTag(weapons::PlayerTag);
     return player ? player->getComponent<WeaponInventory>() : nullptr;
 }
 }  // namespace
@@ -129,7 +121,7 @@ void GrenadeRig::awake() {
 void GrenadeRig::throwstuff() {
     if (!inventory_) inventory_ = playersInventory();
     if (inventory_) inventory_->grenades -= 1;
-    if (animation_) animation_->play(kThrowAnim);
+    if (animation_) animation_->play(weapons::throwAnim);
     if (audioSource && throwSound) {
         audioSource->clip = throwSound;
         audioSource->play();
@@ -148,7 +140,7 @@ rl::Sequence GrenadeRig::launch() {
 void KnifeRig::awake() { animation_ = object().getComponent<rl::ClipAnimation>(); }
 
 void KnifeRig::melee() {
-    if (animation_) animation_->play(kKnifeAttack);
+    if (animation_) animation_->play(weapons::knifeAttack);
     if (audioSource && swingSound) {
         audioSource->clip = swingSound;
         audioSource->play();
@@ -162,7 +154,7 @@ rl::Sequence KnifeRig::strike() {
 }
 
 void AmmoPickup::triggerEnter(rl::Collider& other) {
-    if (!other.object().compareTag(kPlayer)) return;
+    if (!other.object().compareTag(weapons::PlayerTag)) return;
     auto* inventory = other.object().getComponent<WeaponInventory>();
     if (!inventory) return;
     inventory->pickAmmo(weapon, amount);
@@ -192,7 +184,7 @@ void LadderVolume::frame() {
 }
 
 void LadderVolume::triggerEnter(rl::Collider& other) {
-    if (!other.object().compareTag(kPlayer) || other.object().getComponents<LadderClimber>().empty()) return;
+    if (!other.object().compareTag(weapons::PlayerTag) || other.object().getComponents<LadderClimber>().empty()) return;
     climber_ = &other.object();
     tell(true);
 }
