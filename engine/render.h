@@ -1,7 +1,7 @@
 #pragma once
-#include <memory>
 // What the renderer draws: cameras, lights and mesh renderers. Headless, a null renderer
 // stands in and these only hold their settings.
+#include <memory>
 #include <string>
 
 #include "engine/component.h"

@@ -34,8 +34,5 @@ private:
 class GunParticles : public rl::Component {
 public:
     void ChangeState(bool p_newState);
-
-private:
-    bool cState = false;
 };
 

@@ -10,8 +10,6 @@ void LockLevel::LockLevels() {
     rl::Preferences& prefs = rl::Engine::current().preferences();
     for (int w = 1; w <= worlds; ++w)
         for (int l = 2; l <= levels; ++l) {
-            worldIndex = w;
-            levelIndex = l;
             const std::string key = prefkeys::level(w, l);
             if (!prefs.hasKey(key)) prefs.setInt(key, 0);
         }

@@ -16,6 +16,4 @@ public:
 
 private:
     void LockLevels();
-    int worldIndex = 0;
-    int levelIndex = 0;
 };
