@@ -10,6 +10,7 @@
 #include <vector>
 
 #include <nlohmann/json.hpp>
+#include <unistd.h>
 
 struct RunResult {
     int status = -1;
@@ -29,7 +30,8 @@ protected:
         std::string name = std::string(info->test_suite_name()) + "-" + info->name();
         for (char& c : name)
             if (c == '/') c = '-';  // parameterised tests: "Cases/GoldenRun-Runs/level1"
-        dir_ = std::filesystem::temp_directory_path() / ("ridgeline-scenario-" + name);
+        // The process id keeps two test runs at once (two build folders) out of each other's files.
+        dir_ = std::filesystem::temp_directory_path() / ("ridgeline-scenario-" + std::to_string(::getpid()) + "-" + name);
         std::filesystem::remove_all(dir_);
         std::filesystem::create_directories(dir_);
     }
