@@ -1,7 +1,5 @@
 #include "app/window_run.h"
 
-#include <GLFW/glfw3.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -72,12 +70,12 @@ int runWindowed(const RunOptions& options) {
 
     const std::int64_t frameLimit =
         options.frames ? *options.frames : options.seconds ? static_cast<std::int64_t>(std::ceil(*options.seconds * 60)) : -1;
-    double last = glfwGetTime();
+    double last = window.secondsSinceStart();
     bool wasFocused = true;
     std::int64_t frame = 0;
     while (!window.shouldClose() && !engine.quitRequested() && (frameLimit < 0 || frame < frameLimit)) {
         window.pollEvents();
-        const double now = glfwGetTime();
+        const double now = window.secondsSinceStart();
         const float dt = static_cast<float>(std::clamp(now - last, 0.0, kLongestFrame));
         last = now;
         rl::Screen::width = std::max(window.width(), 1);
@@ -91,8 +89,8 @@ int runWindowed(const RunOptions& options) {
                 rl::Log::info("window: focus lost, the game holds and is silent");
             }
             wasFocused = false;
-            glfwWaitEventsTimeout(0.1);
-            last = glfwGetTime();
+            window.waitForEvents(0.1);
+            last = window.secondsSinceStart();
             continue;
         }
         if (!wasFocused) rl::Log::info("window: focus back, the game goes on");

@@ -47,7 +47,9 @@ Window::~Window() {
 bool Window::shouldClose() const { return glfwWindowShouldClose(window_); }
 void Window::requestClose() { glfwSetWindowShouldClose(window_, GLFW_TRUE); }
 void Window::pollEvents() { glfwPollEvents(); }
+void Window::waitForEvents(double seconds) { glfwWaitEventsTimeout(seconds); }
 void Window::swapBuffers() { glfwSwapBuffers(window_); }
+double Window::secondsSinceStart() const { return glfwGetTime(); }
 
 int Window::width() const {
     int w = 0, h = 0;

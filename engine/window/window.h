@@ -35,7 +35,13 @@ public:
     bool shouldClose() const;
     void requestClose();
     void pollEvents();
+    // Sleeps until something happens to the window (a key, the focus, a resize) or `seconds`
+    // have passed, whichever comes first.
+    void waitForEvents(double seconds);
     void swapBuffers();
+    // Wall-clock seconds since the window system started: what a played frame took. Headless
+    // runs never read it, they step a fixed frame time.
+    double secondsSinceStart() const;
 
     // The drawable size in pixels, and the window's size in screen units (they differ on
     // high-density displays).
