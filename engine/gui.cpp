@@ -3,7 +3,7 @@
 #include "engine/engine.h"
 #include "engine/register.h"
 #include "engine/screen.h"
-#include "engine/window_layout.h"
+#include "engine/screen_layout.h"
 
 #include <algorithm>
 

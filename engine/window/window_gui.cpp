@@ -1,7 +1,8 @@
 // Both GUIs, the touch controls and the debug overlay drawn through Dear ImGui draw lists, and
-// the window's input sources. The layout and the bindings themselves live in
-// engine/window_layout.* (no window needed to check them); this file reads the devices and
-// draws.
+// the window's input sources. The rules themselves live without a window, where tests check
+// them: the layout in engine/screen_layout.* and engine/canvas_draws.*, the actions in
+// engine/input_actions.*, the bindings in engine/device_mapping.*, the on-screen controls in
+// engine/touch_controls.*; this file reads the devices and draws.
 //
 // Controls (the README's table):
 //
@@ -46,6 +47,8 @@
 #include <utility>
 #include <vector>
 
+#include "engine/canvas_draws.h"
+#include "engine/device_mapping.h"
 #include "engine/engine.h"
 #include "engine/gui.h"
 #include "engine/immediate_gui.h"
@@ -54,9 +57,10 @@
 #include "engine/object.h"
 #include "engine/render_stats.h"
 #include "engine/scene.h"
+#include "engine/screen_layout.h"
 #include "engine/sprites.h"
+#include "engine/touch_controls.h"
 #include "engine/window/window.h"
-#include "engine/window_layout.h"
 
 namespace rl {
 
