@@ -1,6 +1,7 @@
 #include "engine/input_actions.h"
 
 #include "engine/input.h"
+#include "engine/input_names.h"
 
 namespace rl {
 
@@ -22,19 +23,19 @@ const std::array<ActionInfo, kActionCount>& actionInfos() {
         {{K::Move, {}, {0, -1}}, "back"},
         {{K::Move, {}, {-1, 0}}, "left"},
         {{K::Move, {}, {1, 0}}, "right"},
-        {{K::Button, "Fire1"}, "fire"},
-        {{K::Button, "Aim"}, "aim"},
-        {{K::Button, "Fire2"}, "run"},
-        {{K::Button, "Crouch"}, "crouch"},
-        {{K::Button, "Jump"}, "jump"},
-        {{K::Button, "Reload"}, "reload"},
-        {{K::Button, "Special"}, "silencer"},
-        {{K::Button, "ThrowGrenade"}, "grenade"},
-        {{K::Button, "Melee"}, "knife"},
+        {{K::Button, inputs::Fire1}, "fire"},
+        {{K::Button, inputs::Aim}, "aim"},
+        {{K::Button, inputs::Fire2}, "run"},
+        {{K::Button, inputs::Crouch}, "crouch"},
+        {{K::Button, inputs::Jump}, "jump"},
+        {{K::Button, inputs::Reload}, "reload"},
+        {{K::Button, inputs::Special}, "silencer"},
+        {{K::Button, inputs::ThrowGrenade}, "grenade"},
+        {{K::Button, inputs::Melee}, "knife"},
         {{K::Message, "SwitchWeapon"}, "switch"},
-        {{K::Key, "C"}, "weapon (C)"},
-        {{K::Key, "P"}, "pause"},
-        {{K::Key, "Escape"}, "cursor"},
+        {{K::Key, inputs::KeyC}, "weapon (C)"},
+        {{K::Key, inputs::KeyP}, "pause"},
+        {{K::Key, inputs::KeyEscape}, "cursor"},
     }};
     return infos;
 }
@@ -62,7 +63,7 @@ bool InputWriter::write(Input& input, const InputFrame& frame) {
         if (t.kind == K::Move && frame.held[i]) move += t.move;
     }
     move = glm::clamp(move, Vec2(-1.0f), Vec2(1.0f));
-    static const Name axisNames[] = {"Horizontal", "Vertical", "Mouse X", "Mouse Y"};
+    static const Name axisNames[] = {inputs::Horizontal, inputs::Vertical, inputs::MouseX, inputs::MouseY};
     const std::array<float, 4> axes{move.x, move.y, frame.look.x, frame.look.y};
     for (std::size_t i = 0; i < axes.size(); ++i) {
         if (axes[i] == axes_[i]) continue;
