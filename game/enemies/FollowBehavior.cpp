@@ -19,7 +19,7 @@ void FollowBehavior::start() {
     animation.play(approach);
     navAgent->speed = 7;
     navAgent->acceleration = 12;
-    shootDelay = 0.13333334f;
+    shots_ = ShotCadence(ShotCadence::kRifleGap);
     // Only one calm stage is switched off: wandering first.
     if (auto* wander = object().getComponent<WanderBehavior>()) wander->setEnabled(false);
     else if (auto* patrol = object().getComponent<PatrolBehavior>()) patrol->setEnabled(false);
@@ -57,11 +57,7 @@ void FollowBehavior::frame() {
     animation.crossFade(rl::Name(soldier::clipOf(followIdleAnimation, "followIdleAnimation").name), 0.2f);
     const rl::Quat aim = rl::lookRotation(followPlayer->position() - object().position());
     object().setRotation(rl::slerp(object().rotation(), aim, 5 * dt));
-    const float now = rl::gameClock().time();
-    if (now > lastShootTime) {
-        lastShootTime = now + shootDelay;
-        PlayShootSound();
-    }
+    if (shots_.fire(rl::gameClock().time())) PlayShootSound();
     if (!startPatrolAction) {
         particle->ChangeState(true);
         startPatrolAction = true;

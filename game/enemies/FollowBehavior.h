@@ -16,6 +16,7 @@
 #include "engine/navigation.h"
 #include "engine/object.h"
 #include "game/effects/ambient.h"
+#include "game/enemies/shot_cadence.h"
 
 enum class FollowBehaviorState : std::int32_t { Moving = 0, Pausing = 1 };
 
@@ -45,6 +46,5 @@ private:
     FollowBehaviorState followState = FollowBehaviorState::Moving;
     bool startPatrolAction = false;
     rl::ObjectRef followPlayer;  // the aim point ("Target")
-    float shootDelay = 0;
-    float lastShootTime = 0;
+    ShotCadence shots_;
 };

@@ -11,7 +11,6 @@
 namespace {
 const rl::Name kIdle{"Idle"};
 constexpr float kArrival = 5;
-constexpr float kShootDelay = 0.13333334f;  // 2/15 s between shot sounds
 }  // namespace
 
 void PatrolSoldier::PlayRandomWalkAnimation() { soldier::crossFadeRandom(*this, patrolWalkAnimationList, "patrolWalkAnimationList"); }
@@ -62,7 +61,7 @@ void PatrolSoldier::start() {
         followPlayer = &soldier::tagged(tags::Target);
     }
     particle->ChangeState(false);
-    shootDelay = kShootDelay;
+    shots_ = ShotCadence(ShotCadence::kRifleGap);
     soldier::animation(*this).stop(kIdle);
     if (variant_.switchesFollowOff) soldier::own<FollowBehavior>(*this, "FollowBehavior").setEnabled(false);
 }
@@ -70,11 +69,7 @@ void PatrolSoldier::start() {
 void PatrolSoldier::fire() {
     UpdateWaitingForNextMove();
     PlayRandomIdleAnimation();  // a fresh idle clip every frame of the stay
-    const float now = rl::gameClock().time();
-    if (now > lastShootTime) {
-        lastShootTime = now + shootDelay;
-        PlayShootSound();
-    }
+    if (shots_.fire(rl::gameClock().time())) PlayShootSound();
     if (variant_.damages) {
         // Every frame of the stay with a clear line: the damage per second grows with the
         // frame rate, as the shot cadence does not gate it.

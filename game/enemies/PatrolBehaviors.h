@@ -21,6 +21,7 @@
 #include "engine/navigation.h"
 #include "engine/object.h"
 #include "game/effects/ambient.h"
+#include "game/enemies/shot_cadence.h"
 
 enum class PatrolActionBehaviorState : std::int32_t { MovingToNextPatrolPoint = 0, WaitingForNextMove = 1 };
 using PatrolBehaviorState = PatrolActionBehaviorState;
@@ -66,8 +67,7 @@ protected:
     int patrolPointIndex = 0;
     float timeToWaitBeforeNextMove = -1;
     rl::ObjectRef followTarget;  // the player: the line of sight's end
-    float shootDelay = 0;
-    float lastShootTime = 0;
+    ShotCadence shots_;
 
 private:
     void fire();

@@ -8,14 +8,13 @@
 #include "game/enemies/soldier_support.h"
 
 namespace {
-constexpr float kShootDelay = 0.13333334f;  // 2/15 s between shot sounds
-constexpr float kCycle = 8;                 // rest and fire together
+constexpr float kCycle = 8;  // rest and fire together
 constexpr float kRest = 3;
 constexpr float kFade = 0.2f;
 }  // namespace
 
 void StaticFireBehavior::start() {
-    shootDelay = kShootDelay;
+    shots_ = ShotCadence(ShotCadence::kRifleGap);
     followTarget = rl::findWithTag(tags::Player);
     followPlayer = rl::findWithTag(tags::Target);
     effectTime = 0;
@@ -64,10 +63,7 @@ void StaticFireBehavior::frame() {
     const rl::Quat aim = rl::lookRotation(followPlayer->position() - object().position());
     object().setRotation(rl::slerp(object().rotation(), aim, 0.5f * dt));
     particle->ChangeState(true);
-    if (now > lastShootTime) {
-        lastShootTime = now + shootDelay;
-        PlayShootSound();
-    }
+    if (shots_.fire(now)) PlayShootSound();
 }
 
 RL_COMPONENT(StaticFireBehavior,

@@ -8,6 +8,7 @@
 #include "engine/component.h"
 #include "engine/object.h"
 #include "game/effects/ambient.h"
+#include "game/enemies/shot_cadence.h"
 
 class StaticFireBehavior : public rl::Component {
 public:
@@ -32,8 +33,7 @@ private:
     void PlayShootSound();
     void restTurn();
 
-    float shootDelay = 0;
-    float lastShootTime = 0;
+    ShotCadence shots_;
     float effectTime = 0;  // game time of the next cycle start
     rl::ObjectRef followPlayer;  // the aim point ("Target")
     bool stopFire = false;

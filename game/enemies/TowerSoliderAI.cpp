@@ -47,8 +47,6 @@ void TowerSoliderAI::UpdateWaitingForNextMove() {
 void TowerSoliderAI::PlayShootSound() { soldier::playShot(*this, shootSound); }
 
 void TowerSoliderAI::start() {
-    // NOTE: unlike its siblings the tower soldier never sets its shot delay: its shot sound
-    // plays on every frame it fires.
     patrolBehaviorState = PatrolTowerBehaviorState::MovingToNextPatrolPoint;
     patrolPointIndex = 0;
     timeToWaitBeforeNextMove = -1;
@@ -59,10 +57,7 @@ void TowerSoliderAI::start() {
 
 void TowerSoliderAI::fire() {
     const float now = rl::gameClock().time();
-    if (now > lastShootTime) {
-        lastShootTime = now + shootDelay;
-        PlayShootSound();
-    }
+    if (shots_.fire(now)) PlayShootSound();
     if (rl::Collider* hit = soldier::firstHit(object().position(), followTarget->position());
         hit && hit->object().compareTag(tags::Player))
         hit->object().sendMessage(messages::Damage, damage);

@@ -16,6 +16,7 @@
 #include "engine/component.h"
 #include "engine/object.h"
 #include "game/effects/ambient.h"
+#include "game/enemies/shot_cadence.h"
 #include "game/vehicles/WaypointRoute.h"
 
 enum class PatrolTowerBehaviorState : std::int32_t { MovingToNextPatrolPoint = 0, WaitingForNextMove = 1 };
@@ -51,8 +52,8 @@ private:
     PatrolTowerBehaviorState patrolBehaviorState = PatrolTowerBehaviorState::MovingToNextPatrolPoint;
     std::int32_t patrolPointIndex = 0;
     float timeToWaitBeforeNextMove = -1;
-    float shootDelay = 0;
-    float lastShootTime = 0;
+    // NOTE: never given a gap, unlike its siblings: a shot sound on every frame it fires.
+    ShotCadence shots_;
     rl::ObjectRef followTarget;  // the player: the line of sight's end
     rl::ObjectRef followPlayer;  // the aim point ("Target")
 };

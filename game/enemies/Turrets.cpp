@@ -8,7 +8,6 @@
 #include "game/enemies/soldier_support.h"
 
 namespace {
-constexpr float kShootDelay = 0.13333334f;  // 2/15 s between shot sounds
 
 // Where `point` lies in the space of `turret`'s parent: the space its local rotation turns
 // in. Rest points and aim points may sit anywhere in the hierarchy.
@@ -60,7 +59,7 @@ void TankTurret::frame() {
 // --- VehicleTurretRotate ---
 
 void VehicleTurretRotate::start() {
-    shootDelay = kShootDelay;
+    shots_ = ShotCadence(ShotCadence::kRifleGap);
     followPlayer = rl::findObject(objects::Target);
     particle->ChangeState(false);
 }
@@ -93,10 +92,7 @@ void VehicleTurretRotate::frame() {
     const rl::Vec3 d = inParentSpace(object(), followPlayer->position()) - object().localPosition();
     object().setLocalRotation(rl::slerp(object().localRotation(), rl::lookRotation(d), 1.5f * dt));
     particle->ChangeState(true);
-    if (now > lastShootTime) {
-        lastShootTime = now + shootDelay;
-        PlayShootSound();
-    }
+    if (shots_.fire(now)) PlayShootSound();
 }
 
 RL_COMPONENT(TankTurret, RL_FIELDS(returnPosition, fireBullet), RL_OPERATIONS(StopEffect, StartEffect))

@@ -10,6 +10,7 @@
 #include "engine/component.h"
 #include "engine/object.h"
 #include "game/effects/ambient.h"
+#include "game/enemies/shot_cadence.h"
 
 class TankTurret : public rl::Component {
 public:
@@ -52,8 +53,7 @@ private:
     void restTurn();
 
     rl::ObjectRef followPlayer;  // "Target", found by name
-    float shootDelay = 0;
-    float lastShootTime = 0;
+    ShotCadence shots_;
     bool stopFire = false;
     float effectTime = 0;
 };

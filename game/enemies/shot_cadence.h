@@ -1,0 +1,24 @@
+#pragma once
+// The gap between a shooter's shot sounds on the game clock. A shot goes off once the clock
+// has passed the last shot's time plus the gap (strictly), so with no gap it goes off on every
+// frame that the clock moves, and never while the clock stands still.
+
+class ShotCadence {
+public:
+    // 2/15 s: the gap of every soldier's rifle and the vehicle's gun.
+    static constexpr float kRifleGap = 0.13333334f;
+
+    constexpr ShotCadence() = default;
+    constexpr explicit ShotCadence(float gap) : gap_(gap) {}
+
+    // Whether a shot goes off at `now`; one that does starts the next gap.
+    constexpr bool fire(float now) {
+        if (!(now > nextShot_)) return false;
+        nextShot_ = now + gap_;
+        return true;
+    }
+
+private:
+    float gap_ = 0;
+    float nextShot_ = 0;
+};
