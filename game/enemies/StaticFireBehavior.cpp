@@ -8,8 +8,6 @@
 #include "game/enemies/soldier_support.h"
 
 namespace {
-constexpr float kCycle = 8;  // rest and fire together
-constexpr float kRest = 3;
 constexpr float kFade = 0.2f;
 }  // namespace
 
@@ -17,7 +15,6 @@ void StaticFireBehavior::start() {
     shots_ = ShotCadence(ShotCadence::kRifleGap);
     followTarget = rl::findWithTag(tags::Player);
     followPlayer = rl::findWithTag(tags::Target);
-    effectTime = 0;
 }
 
 void StaticFireBehavior::PlayShootSound() { soldier::playShot(*this, shootSound); }
@@ -28,11 +25,11 @@ void StaticFireBehavior::restTurn() {
 }
 
 // Phases, switched by the game clock and the cycle's own delayed calls:
-//   cycle start  the clock passed effectTime: particles off, standing clip, next start in 8 s,
-//                rest from now on ("StopEffect" at once, "StartEffect" 3 s later)
-//   rest         stopFire set: turn toward returnPosition
-//   fire         stopFire clear: damage on a clear line, fire clip, turn toward the aim point,
-//                particles on, a shot sound every 2/15 s
+//   cycle start  the clock passed the cycle's start: particles off, standing clip, next start
+//                in 8 s, rest from now on ("StopEffect" at once, "StartEffect" 3 s later)
+//   rest         fire held: turn toward returnPosition; "StartEffect" -> fire
+//   fire         fire released: damage on a clear line, fire clip, turn toward the aim point,
+//                particles on, a shot sound every 2/15 s; the next cycle start -> rest
 // A paused level only keeps the particles off.
 void StaticFireBehavior::frame() {
     if (LevelLogic::gamePaused) {
@@ -42,14 +39,14 @@ void StaticFireBehavior::frame() {
     const float dt = rl::gameClock().deltaTime();
     const float now = rl::gameClock().time();
 
-    if (bool wasResting = false; soldier::startCycle(*this, now, effectTime, stopFire, kCycle, kRest, wasResting)) {
+    if (const auto start = soldier::startCycle(*this, cycle_, now)) {
         // Held from here, the next frame cannot fire (and hurt) before the rest begins.
         particle->ChangeState(false);
         soldier::animation(*this).crossFade(rl::Name(soldier::clipOf(standingAnimation, "standingAnimation").name), kFade);
-        if (wasResting) restTurn();
+        if (start->wasResting) restTurn();
         return;
     }
-    if (stopFire) {
+    if (cycle_.held()) {
         restTurn();
         return;
     }

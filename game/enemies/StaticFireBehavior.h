@@ -8,6 +8,7 @@
 #include "engine/component.h"
 #include "engine/object.h"
 #include "game/effects/ambient.h"
+#include "game/enemies/fire_cycle.h"
 #include "game/enemies/shot_cadence.h"
 
 class StaticFireBehavior : public rl::Component {
@@ -24,17 +25,16 @@ public:
     void frame() override;
 
     // The cycle's own phase switches, run by name.
-    void StopEffect() { stopFire = true; }
-    void StartEffect() { stopFire = false; }
+    void StopEffect() { cycle_.hold(); }
+    void StartEffect() { cycle_.release(); }
 
-    bool resting() const { return stopFire; }
+    bool resting() const { return cycle_.held(); }
 
 private:
     void PlayShootSound();
     void restTurn();
 
     ShotCadence shots_;
-    float effectTime = 0;  // game time of the next cycle start
+    FireCycle cycle_{8, 3};  // every 8 s from the first frame, 3 s of them resting
     rl::ObjectRef followPlayer;  // the aim point ("Target")
-    bool stopFire = false;
 };

@@ -28,7 +28,7 @@ rl::Quat headingToward(const rl::SceneObject& turret, const rl::SceneObject& poi
 
 void TankTurret::start() {
     followPlayer = rl::findObject(objects::Target);
-    effectTime = rl::gameClock().time() + 2;
+    cycle_.firstStartAt(rl::gameClock().time() + 2);
 }
 
 void TankTurret::restTurn() {
@@ -37,16 +37,19 @@ void TankTurret::restTurn() {
     object().setLocalRotation(rl::slerp(object().localRotation(), rest, 4 * rl::gameClock().deltaTime()));
 }
 
-// Aim (stopFire clear) for the first 2 s, then a cycle every 4 s: each start reschedules
-// ("StopEffect" at once, "StartEffect" 2.5 s later) and rests from then on; aiming turns the
-// world heading toward "Target" (no tilt), resting turns toward returnPosition.
+// Aim for the first 2 s, then a cycle every 4 s:
+//   cycle start  the clock passed the cycle's start: next start in 4 s, rest from now on
+//                ("StopEffect" at once, "StartEffect" 2.5 s later)
+//   rest         fire held: turn toward returnPosition; "StartEffect" -> aim
+//   aim          fire released: turn the world heading toward "Target" (no tilt); the next
+//                cycle start -> rest
 void TankTurret::frame() {
     const float now = rl::gameClock().time();
-    if (bool wasResting = false; soldier::startCycle(*this, now, effectTime, stopFire, 4, 2.5f, wasResting)) {
-        if (wasResting) restTurn();
+    if (const auto start = soldier::startCycle(*this, cycle_, now)) {
+        if (start->wasResting) restTurn();
         return;
     }
-    if (stopFire) {
+    if (cycle_.held()) {
         restTurn();
         return;
     }
@@ -73,19 +76,21 @@ void VehicleTurretRotate::restTurn() {
                                         3 * rl::gameClock().deltaTime()));
 }
 
-// A cycle every 8 s from the first frame: each start switches the particles off, reschedules
-// ("StopEffect" at once, "StartEffect" 3 s later) and rests from then on. Resting swings the
-// heading back toward returnPosition; aiming turns toward "Target" (heading and elevation),
-// with the particles on and a shot sound every 2/15 s.
+// A cycle every 8 s from the first frame:
+//   cycle start  the clock passed the cycle's start: particles off, next start in 8 s, rest
+//                from now on ("StopEffect" at once, "StartEffect" 3 s later)
+//   rest         fire held: swing the heading back toward returnPosition; "StartEffect" -> aim
+//   aim          fire released: turn toward "Target" (heading and elevation), particles on, a
+//                shot sound every 2/15 s; the next cycle start -> rest
 void VehicleTurretRotate::frame() {
     const float now = rl::gameClock().time();
     const float dt = rl::gameClock().deltaTime();
-    if (bool wasResting = false; soldier::startCycle(*this, now, effectTime, stopFire, 8, 3, wasResting)) {
+    if (const auto start = soldier::startCycle(*this, cycle_, now)) {
         particle->ChangeState(false);
-        if (wasResting) restTurn();
+        if (start->wasResting) restTurn();
         return;
     }
-    if (stopFire) {
+    if (cycle_.held()) {
         restTurn();
         return;
     }

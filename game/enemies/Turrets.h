@@ -10,6 +10,7 @@
 #include "engine/component.h"
 #include "engine/object.h"
 #include "game/effects/ambient.h"
+#include "game/enemies/fire_cycle.h"
 #include "game/enemies/shot_cadence.h"
 
 class TankTurret : public rl::Component {
@@ -21,17 +22,16 @@ public:
     void frame() override;
 
     // The cycle's own phase switches, run by name.
-    void StopEffect() { stopFire = true; }
-    void StartEffect() { stopFire = false; }
+    void StopEffect() { cycle_.hold(); }
+    void StartEffect() { cycle_.release(); }
 
-    bool resting() const { return stopFire; }
+    bool resting() const { return cycle_.held(); }
 
 private:
     void restTurn();
 
     rl::ObjectRef followPlayer;  // "Target", found by name
-    bool stopFire = false;
-    float effectTime = 0;  // game time of the next cycle start
+    FireCycle cycle_{4, 2.5f};  // its first start: 2 s after its start step
 };
 
 class VehicleTurretRotate : public rl::Component {
@@ -43,10 +43,10 @@ public:
     void start() override;
     void frame() override;
 
-    void StopEffect() { stopFire = true; }
-    void StartEffect() { stopFire = false; }
+    void StopEffect() { cycle_.hold(); }
+    void StartEffect() { cycle_.release(); }
 
-    bool resting() const { return stopFire; }
+    bool resting() const { return cycle_.held(); }
 
 private:
     void PlayShootSound();
@@ -54,6 +54,5 @@ private:
 
     rl::ObjectRef followPlayer;  // "Target", found by name
     ShotCadence shots_;
-    bool stopFire = false;
-    float effectTime = 0;
+    FireCycle cycle_{8, 3};  // from the first frame
 };

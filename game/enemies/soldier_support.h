@@ -1,5 +1,6 @@
 #pragma once
 // Small helpers the soldier behaviours share.
+#include <optional>
 #include <vector>
 
 #include "engine/audio.h"
@@ -11,6 +12,7 @@
 #include "game/core/names.h"
 #include "game/core/random_range.h"
 #include "game/core/required.h"
+#include "game/enemies/fire_cycle.h"
 
 namespace soldier {
 
@@ -26,19 +28,16 @@ template <class T> T& own(const rl::Component& self, const char* what) {
     return requiredComponent<T>(self.object(), what);
 }
 
-// The start of a fire cycle, once `effectTime` has passed: the next cycle comes `period` later,
-// "StopEffect" runs at once and "StartEffect" `restFor` later. A zero-delay "StopEffect" lands
-// only after the next frame's steps, so the caller holds fire (`stopFire`) from this frame on.
-// Returns whether a cycle started; `wasResting` tells whether fire was already held.
-inline bool startCycle(rl::Component& self, float now, float& effectTime, bool& stopFire, float period, float restFor,
-                       bool& wasResting) {
-    if (!(now > effectTime)) return false;
-    wasResting = stopFire;
-    effectTime = now + period;
+// Starts `cycle` once the clock has passed its start: "StopEffect" is invoked at once and
+// "StartEffect" the rest later, both by name on `self`. NOTE: a zero-delay "StopEffect" runs
+// only in the next frame's invocation pass, after that frame's steps, so the cycle holds fire
+// itself from this frame on. Nothing when no cycle starts.
+inline std::optional<FireCycle::Start> startCycle(rl::Component& self, FireCycle& cycle, float now) {
+    if (!cycle.due(now)) return std::nullopt;
+    const FireCycle::Start start = cycle.begin(now);
     self.invoke(operations::StopEffect, 0);
-    self.invoke(operations::StartEffect, restFor);
-    stopFire = true;
-    return true;
+    self.invoke(operations::StartEffect, cycle.rest());
+    return start;
 }
 
 inline rl::ClipAnimation& animation(const rl::Component& self) { return own<rl::ClipAnimation>(self, "ClipAnimation"); }
