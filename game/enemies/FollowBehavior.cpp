@@ -33,6 +33,12 @@ rl::Vec3 FollowBehavior::GetDestination() const {
 
 void FollowBehavior::PlayShootSound() { soldier::playShot(*this, shootSound); }
 
+// Moving: agent released, facing the player, destination = the player; within
+//   followApproachDistance -> Pausing (idle clip), the agent halted from the next frame.
+// Pausing: agent halted, idle clip, a quick turn to the aim point, a shot sound every 2/15 s;
+//   the first frame switches the particles on and schedules "PatrolOnAction" 1.5 s later,
+//   which hands over to the PatrolActionBehavior. A paused level switches the particles off and
+//   halts the agent, nothing else.
 void FollowBehavior::frame() {
     if (LevelLogic::gamePaused) {
         particle->ChangeState(false);

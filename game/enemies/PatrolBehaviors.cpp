@@ -17,20 +17,14 @@ void PatrolSoldier::PlayRandomWalkAnimation() { soldier::crossFadeRandom(*this, 
 void PatrolSoldier::PlayRandomIdleAnimation() { soldier::crossFadeRandom(*this, patrolIdleAnimationList, "patrolIdleAnimationList"); }
 
 rl::Vec3 PatrolSoldier::GetCurrentDestination() const {
-    return rl::checkedAt(patrolPoints, patrolPointIndex, "patrolPoints")->position();
-}
-
-void PatrolSoldier::ChooseNextDestination() {
-    ++patrolPointIndex;
-    if (patrolPointIndex >= static_cast<int>(patrolPoints.size())) patrolPointIndex = 0;
+    return rl::checkedAt(patrolPoints, patrol_.pointIndex(), "patrolPoints")->position();
 }
 
 void PatrolSoldier::UpdateMovingToNextPatrolPoint() {
     const rl::Vec3 destination = GetCurrentDestination();
     if (rl::distance(object().position(), destination) < kArrival) {
         navAgent->setStopped(true);
-        timeToWaitBeforeNextMove = randomRange(delayAtPatrolPointMin, delayAtPatrolPointMax);
-        patrolBehaviorState = PatrolActionBehaviorState::WaitingForNextMove;
+        patrol_.arrive(delayAtPatrolPointMin, delayAtPatrolPointMax);
         PlayRandomIdleAnimation();
     } else {
         navAgent->setStopped(false);
@@ -39,21 +33,15 @@ void PatrolSoldier::UpdateMovingToNextPatrolPoint() {
 }
 
 void PatrolSoldier::UpdateWaitingForNextMove() {
-    timeToWaitBeforeNextMove -= rl::gameClock().deltaTime();
-    // Below 0, not at 0: a stay that lands exactly on 0 waits one more frame.
-    if (timeToWaitBeforeNextMove < 0) {
-        ChooseNextDestination();
-        patrolBehaviorState = PatrolActionBehaviorState::MovingToNextPatrolPoint;
-        PlayRandomWalkAnimation();
-    }
+    if (!patrol_.countDown(rl::gameClock().deltaTime())) return;
+    patrol_.moveOn(static_cast<int>(patrolPoints.size()));
+    PlayRandomWalkAnimation();
 }
 
 void PatrolSoldier::PlayShootSound() { soldier::playShot(*this, shootSound); }
 
 void PatrolSoldier::start() {
-    patrolBehaviorState = PatrolActionBehaviorState::MovingToNextPatrolPoint;
-    patrolPointIndex = 0;
-    timeToWaitBeforeNextMove = -1;
+    patrol_.restart();
     PlayRandomWalkAnimation();
     if (variant_.watches) return;  // the calm soldier carries no weapon
     if (variant_.aimsAtTarget) {
@@ -82,6 +70,15 @@ void PatrolSoldier::fire() {
     object().setRotation(rl::slerp(object().rotation(), aim, 5 * rl::gameClock().deltaTime()));
 }
 
+// MovingToNextPatrolPoint: agent released, destination re-set; the firing variants draw a
+//   fresh walk clip and keep the particles off. Within 5 of the point -> WaitingForNextMove
+//   (agent halted, stay drawn, idle clip).
+// WaitingForNextMove: the stay counts down; below 0 -> the next point in order,
+//   MovingToNextPatrolPoint (walk clip). The firing variants fire on every frame of it: a
+//   fresh idle clip, a shot sound every 2/15 s, damage on a clear line, particles on, a quick
+//   turn to the aim point.
+// Before either, the calm soldier looks for the player; the alerted one only freezes while
+// the level is paused (particles off, agent halted).
 void PatrolSoldier::frame() {
     if (variant_.honoursPause && LevelLogic::gamePaused) {
         particle->ChangeState(false);
@@ -95,11 +92,11 @@ void PatrolSoldier::frame() {
             rl::Log::debug("{}", hit->object().name());
             if (hit->object().compareTag(tags::Player)) soldier::own<FollowBehavior>(*this, "FollowBehavior").setEnabled(true);
         }
-        if (patrolBehaviorState == PatrolActionBehaviorState::WaitingForNextMove) UpdateWaitingForNextMove();
+        if (patrol_.waiting()) UpdateWaitingForNextMove();
         else UpdateMovingToNextPatrolPoint();
         return;
     }
-    if (patrolBehaviorState == PatrolActionBehaviorState::WaitingForNextMove) {
+    if (patrol_.waiting()) {
         fire();
     } else {
         UpdateMovingToNextPatrolPoint();

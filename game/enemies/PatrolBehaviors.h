@@ -21,6 +21,7 @@
 #include "engine/navigation.h"
 #include "engine/object.h"
 #include "game/effects/ambient.h"
+#include "game/enemies/patrol_loop.h"
 #include "game/enemies/shot_cadence.h"
 
 enum class PatrolActionBehaviorState : std::int32_t { MovingToNextPatrolPoint = 0, WaitingForNextMove = 1 };
@@ -44,8 +45,8 @@ public:
     void start() override;
     void frame() override;
 
-    PatrolActionBehaviorState state() const { return patrolBehaviorState; }
-    int pointIndex() const { return patrolPointIndex; }
+    PatrolActionBehaviorState state() const { return patrol_.state(); }
+    int pointIndex() const { return patrol_.pointIndex(); }
 
 protected:
     // What sets the variants apart. A soldier that does not watch fires while it stands and
@@ -58,14 +59,11 @@ protected:
     void PlayRandomWalkAnimation();
     void PlayRandomIdleAnimation();
     rl::Vec3 GetCurrentDestination() const;
-    void ChooseNextDestination();
     void UpdateMovingToNextPatrolPoint();
     void UpdateWaitingForNextMove();
     void PlayShootSound();
 
-    PatrolActionBehaviorState patrolBehaviorState = PatrolActionBehaviorState::MovingToNextPatrolPoint;
-    int patrolPointIndex = 0;
-    float timeToWaitBeforeNextMove = -1;
+    PatrolLoop<PatrolActionBehaviorState> patrol_;
     rl::ObjectRef followTarget;  // the player: the line of sight's end
     ShotCadence shots_;
 

@@ -3,7 +3,6 @@
 #include "engine/engine.h"
 #include "engine/register.h"
 #include "game/core/names.h"
-#include "game/core/random_range.h"
 #include "game/core/tags.h"
 #include "game/enemies/soldier_support.h"
 
@@ -15,12 +14,7 @@ void TowerSoliderAI::PlayRandomWalkAnimation() { soldier::crossFadeRandom(*this,
 void TowerSoliderAI::PlayRandomIdleAnimation() { soldier::crossFadeRandom(*this, patrolIdleAnimationList, "patrolIdleAnimationList"); }
 
 rl::Vec3 TowerSoliderAI::GetCurrentDestination() const {
-    return rl::checkedAt(circuit->Waypoints(), patrolPointIndex, "the route's Waypoints")->position();
-}
-
-void TowerSoliderAI::ChooseNextDestination() {
-    ++patrolPointIndex;
-    if (patrolPointIndex >= static_cast<int>(circuit->Waypoints().size())) patrolPointIndex = 0;
+    return rl::checkedAt(circuit->Waypoints(), patrol_.pointIndex(), "the route's Waypoints")->position();
 }
 
 void TowerSoliderAI::UpdateMovingToNextPatrolPoint() {
@@ -28,28 +22,21 @@ void TowerSoliderAI::UpdateMovingToNextPatrolPoint() {
     object().setForward(destination - object().position());
     object().translate({0, 0, patrolWalkSpeed * rl::gameClock().deltaTime()});
     if (rl::distance(object().position(), destination) < kArrival) {
-        timeToWaitBeforeNextMove = randomRange(delayAtPatrolPointMin, delayAtPatrolPointMax);
-        patrolBehaviorState = PatrolTowerBehaviorState::WaitingForNextMove;
+        patrol_.arrive(delayAtPatrolPointMin, delayAtPatrolPointMax);
         PlayRandomIdleAnimation();
     }
 }
 
 void TowerSoliderAI::UpdateWaitingForNextMove() {
-    timeToWaitBeforeNextMove -= rl::gameClock().deltaTime();
-    // Below 0, not at 0: a stay that lands exactly on 0 waits one more frame.
-    if (timeToWaitBeforeNextMove < 0) {
-        ChooseNextDestination();
-        patrolBehaviorState = PatrolTowerBehaviorState::MovingToNextPatrolPoint;
-        PlayRandomWalkAnimation();
-    }
+    if (!patrol_.countDown(rl::gameClock().deltaTime())) return;
+    patrol_.moveOn(static_cast<int>(circuit->Waypoints().size()));
+    PlayRandomWalkAnimation();
 }
 
 void TowerSoliderAI::PlayShootSound() { soldier::playShot(*this, shootSound); }
 
 void TowerSoliderAI::start() {
-    patrolBehaviorState = PatrolTowerBehaviorState::MovingToNextPatrolPoint;
-    patrolPointIndex = 0;
-    timeToWaitBeforeNextMove = -1;
+    patrol_.restart();
     PlayRandomWalkAnimation();
     followTarget = rl::findWithTag(tags::Player);
     followPlayer = rl::findWithTag(tags::Target);
@@ -72,10 +59,10 @@ void TowerSoliderAI::fire() {
 //   walk clip); at points 0, 1 and 3 it fires: shot sound, damage on a clear line, particles
 //   on, a quick turn to the aim point. No pause check.
 void TowerSoliderAI::frame() {
-    if (patrolBehaviorState == PatrolTowerBehaviorState::WaitingForNextMove) {
+    if (patrol_.waiting()) {
         UpdateWaitingForNextMove();
         // The index as the countdown left it: the frame a stay at point 2 ends fires at point 3.
-        if (patrolPointIndex == 0 || patrolPointIndex == 1 || patrolPointIndex == 3) fire();
+        if (const int index = patrol_.pointIndex(); index == 0 || index == 1 || index == 3) fire();
     } else {
         UpdateMovingToNextPatrolPoint();
         particle->ChangeState(false);

@@ -16,6 +16,7 @@
 #include "engine/component.h"
 #include "engine/object.h"
 #include "game/effects/ambient.h"
+#include "game/enemies/patrol_loop.h"
 #include "game/enemies/shot_cadence.h"
 #include "game/vehicles/WaypointRoute.h"
 
@@ -36,22 +37,19 @@ public:
     void start() override;
     void frame() override;
 
-    PatrolTowerBehaviorState state() const { return patrolBehaviorState; }
-    int pointIndex() const { return patrolPointIndex; }
+    PatrolTowerBehaviorState state() const { return patrol_.state(); }
+    int pointIndex() const { return patrol_.pointIndex(); }
 
 private:
     void PlayRandomWalkAnimation();
     void PlayRandomIdleAnimation();
     rl::Vec3 GetCurrentDestination() const;
-    void ChooseNextDestination();
     void UpdateMovingToNextPatrolPoint();
     void UpdateWaitingForNextMove();
     void PlayShootSound();
     void fire();
 
-    PatrolTowerBehaviorState patrolBehaviorState = PatrolTowerBehaviorState::MovingToNextPatrolPoint;
-    std::int32_t patrolPointIndex = 0;
-    float timeToWaitBeforeNextMove = -1;
+    PatrolLoop<PatrolTowerBehaviorState> patrol_;
     // NOTE: never given a gap, unlike its siblings: a shot sound on every frame it fires.
     ShotCadence shots_;
     rl::ObjectRef followTarget;  // the player: the line of sight's end

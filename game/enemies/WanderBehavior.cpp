@@ -23,6 +23,10 @@ void WanderBehavior::ChooseNextDestination() {
 
 void WanderBehavior::PlayRandomIdleAnimation() { soldier::crossFadeRandom(*this, wanderIdleAnimationList, "wanderIdleAnimationList"); }
 
+// Every frame first: look for the player (on sight the FollowBehavior is switched on).
+// Moving: destination re-set at the soldier's height; within 0.1 of it -> Pausing (pause
+//   drawn, idle clip).
+// Pausing: the pause counts down; at 0 or less -> a new destination, Moving, walk clip.
 void WanderBehavior::frame() {
     rl::SceneObject& player = soldier::tagged(tags::Player);
     if (rl::Collider* hit = soldier::firstHit(object().position(), player.position())) {
