@@ -5,7 +5,7 @@
 
 class ShotCadence {
 public:
-    // 2/15 s: the gap of every soldier's rifle and the vehicle's gun.
+    // 2/15 s: the soldiers' rifles (all but the tower soldier's) and the vehicle's gun.
     static constexpr float kRifleGap = 0.13333334f;
 
     constexpr ShotCadence() = default;
@@ -13,9 +13,11 @@ public:
 
     // Whether a shot goes off at `now`; one that does starts the next gap.
     constexpr bool fire(float now) {
-        if (!(now > nextShot_)) return false;
-        nextShot_ = now + gap_;
-        return true;
+        if (now > nextShot_) {
+            nextShot_ = now + gap_;
+            return true;
+        }
+        return false;
     }
 
 private:
