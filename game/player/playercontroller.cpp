@@ -32,9 +32,9 @@ void playercontroller::onDestroy() {
 }
 
 void playercontroller::start() {
-    speed = normalspeed;
+    movement.speed = normalspeed;
     painflashtexture->crossFadeAlpha(0, 0, true);
-    cameranextposition = camerahighposition;
+    movement.cameranextposition = camerahighposition;
 }
 
 void playercontroller::ladderChanged(bool inside, rl::Vec3 position, rl::Vec3 facing, rl::Vec3 upTheLadder) {
@@ -47,22 +47,22 @@ void playercontroller::ladderChanged(bool inside, rl::Vec3 position, rl::Vec3 fa
 
 void playercontroller::frame() {
     const float dt = rl::gameClock().deltaTime();
-    const rl::Input& input = rl::Engine::current().input();
+    const float now = rl::gameClock().time();
+    const playermove::Tuning t = tuning();
 
-    // Heading: the camera's yaw alone.
-    reference->setEulerAngles({0, mycamera->eulerAngles().y, 0});
-    forward = reference->forward();
-    right = {forward.z, 0, -forward.x};
-
-    const float h = input.axisRaw(inputs::Horizontal);
-    const float v = input.axisRaw(inputs::Vertical);
-    localvelocity = object().inverseTransformDirection(controller->velocity());
-
-    if (climbladder && !controller->isGrounded() && canclimb) climb(dt, v);
-    else walk(dt, h, v);
+    // Others change these between frames: the step sees their word and they see its.
+    movement.canrun = canrun;
+    movement.canclimb = canclimb;
+    movement.running = running;
+    const playermove::Step step = playermove::step(movement, gatherInput(now), t, dt, *this);
+    canrun = movement.canrun;
+    canclimb = movement.canclimb;
+    running = movement.running;
+    applyBeforeMove(step, dt);
 
     rl::Camera* camera = rl::Camera::main();
-    if (camera) cameranewpositionY = rl::lerp(camera->object().localPosition().y, cameranextposition, 4 * dt);
+    const float cameranewpositionY =
+        camera ? rl::lerp(camera->object().localPosition().y, movement.cameranextposition, 4 * dt) : 0;
 
     const float moving = glm::length(localvelocity);
     for (rl::Animator* animator : {&*weaponanimator, &*headanimator}) {
@@ -72,92 +72,95 @@ void playercontroller::frame() {
 
     if (camera) {
         const rl::Vec3 local = camera->object().localPosition();
-        cameranewposition = {local.x, cameranewpositionY, local.z};
-        camera->object().setLocalPosition(cameranewposition);
+        camera->object().setLocalPosition({local.x, cameranewpositionY, local.z});
     }
 
-    controller->move(moveDirection * dt);
-    landingAndTakeOff();
+    controller->move(step.move);
+    applyAfterMove(playermove::afterMove(movement, controller->isGrounded(), now, t));
     showHealth();
 }
 
-void playercontroller::climb(float dt, float v) {
-    inventory->hideWeapons = true;
-    airTime = 0;
-    crouching = false;
-    if (glm::length(localvelocity) / speed >= 0.1f) {
-        myAudioSource->clip = climbloop;
-        if (!myAudioSource->isPlaying()) {
-            myAudioSource->loop = true;
-            myAudioSource->play();
-        }
-    }
-    const rl::Vec3 d = ladderposition - object().position();
-    addVector = glm::length(d) > 0.05f ? glm::normalize(d) : rl::kZero3;
-    rotatescript->setEnabled(false);
-    // Only the sign of "Vertical" matters: its size is normalised away.
-    targetDirection = rl::normalizeSafe(v * climbdirection) + addVector;
-    moveDirection = targetDirection * climbspeed;
-    object().setRotation(rl::slerp(object().rotation(), rl::lookRotation(ladderforward, rl::kUp), 8 * dt));
-}
-
-void playercontroller::walk(float dt, float h, float v) {
-    inventory->hideWeapons = false;
-    rotatescript->setEnabled(true);
-    targetDirection = rl::normalizeSafe(h * right + v * forward);
-    targetVelocity = targetDirection;
+playermove::Input playercontroller::gatherInput(float now) {
     const rl::Input& input = rl::Engine::current().input();
-    const float now = rl::gameClock().time();
-
-    if (controller->isGrounded()) {
-        airTime = 0;
-        if (input.buttonDown(inputs::Crouch)) crouchcheck();
-        const float height = crouching ? crouchHeight : normalHeight;
-        controller->center = {0, height / 2, 0};
-        controller->height = height;
-        canrun = canrun2 = canclimb = !crouching;
-        cameranextposition = crouching ? cameralowposition : camerahighposition;
-
-        if (input.button(inputs::Jump) && now > nextjump) {
-            nextjump = now + jumpinterval;
-            moveDirection.y = jumpHeight;
-            myAudioSource->playOneShot(jumpclip);
-            weaponanimator->setBool(kJump, true);
-            headanimator->setBool(kJump, true);
-            if (crouching) crouchcheck();  // stands up if there is room
-        } else {
-            weaponanimator->setBool(kJump, false);
-            headanimator->setBool(kJump, false);
-        }
-        footsteps();
-    } else {
-        airTime += dt;
-        moveDirection.y -= gravity * dt;
-        nextjump = now + jumpinterval;  // the next jump waits from the last airborne frame
-        myAudioSource->pause();
+    playermove::Input in;
+    // Heading: the camera's yaw alone.
+    reference->setEulerAngles({0, mycamera->eulerAngles().y, 0});
+    in.forward = reference->forward();
+    in.horizontal = input.axisRaw(inputs::Horizontal);
+    in.vertical = input.axisRaw(inputs::Vertical);
+    localvelocity = object().inverseTransformDirection(controller->velocity());
+    in.localvelocity = localvelocity;
+    in.crouchPressed = input.buttonDown(inputs::Crouch);
+    in.jumpHeld = input.button(inputs::Jump);
+    in.runHeld = input.button(inputs::Fire2);
+    in.grounded = controller->isGrounded();
+    in.onLadder = climbladder;
+    if (climbladder) {
+        in.toLadder = ladderposition - object().position();
+        in.climbdirection = climbdirection;
     }
-
-    // Running needs the button and a forward speed above 0.5 already.
-    running = input.button(inputs::Fire2) && canrun && localvelocity.z > 0.5f && canrun2;
-    speed = running ? runspeed : crouching ? crouchspeed : normalspeed;
-    targetVelocity *= speed;
-    moveDirection.x = targetVelocity.x;
-    moveDirection.z = targetVelocity.z;
+    in.now = now;
+    return in;
 }
 
-void playercontroller::footsteps() {
-    // `speed` is still the one chosen in the previous frame here.
-    if (glm::length(localvelocity) / speed < 0.1f) {
-        myAudioSource->pause();
+playermove::Tuning playercontroller::tuning() const {
+    return {.jumpHeight = jumpHeight,
+            .jumpinterval = jumpinterval,
+            .gravity = gravity,
+            .normalspeed = normalspeed,
+            .runspeed = runspeed,
+            .crouchspeed = crouchspeed,
+            .crouchHeight = crouchHeight,
+            .normalHeight = normalHeight,
+            .camerahighposition = camerahighposition,
+            .cameralowposition = cameralowposition,
+            .climbspeed = climbspeed,
+            .falldamage = falldamage,
+            .falltreshold = falltreshold};
+}
+
+bool playercontroller::roomAbove() {
+    // Something within 2.2 units above the feet refuses both crouching and standing up.
+    return !rl::Physics::raycast(object().position(), rl::kUp, nullptr, 2.2f, static_cast<std::uint32_t>(mask));
+}
+
+void playercontroller::applyBeforeMove(const playermove::Step& step, float dt) {
+    using namespace playermove;
+    if (step.mode == Mode::Climbing) {
+        inventory->hideWeapons = true;
+        if (step.events & Footstep) playSteps(step.gait);
+        rotatescript->setEnabled(false);
+        object().setRotation(rl::slerp(object().rotation(), rl::lookRotation(ladderforward, rl::kUp), 8 * dt));
         return;
     }
+    inventory->hideWeapons = false;
+    rotatescript->setEnabled(true);
+    if (step.mode == Mode::Grounded) {
+        controller->center = {0, step.capsuleHeight / 2, 0};
+        controller->height = step.capsuleHeight;
+        const bool jumped = (step.events & Jumped) != 0;
+        if (jumped) myAudioSource->playOneShot(jumpclip);
+        weaponanimator->setBool(kJump, jumped);
+        headanimator->setBool(kJump, jumped);
+    }
+    if (step.events & Footstep) playSteps(step.gait);
+    else if (step.events & StepsQuiet) myAudioSource->pause();
+}
+
+void playercontroller::playSteps(playermove::Gait gait) {
+    using playermove::Gait;
     rl::AudioClipRef& current = myAudioSource->clip;
-    if (speed == runspeed) {
+    switch (gait) {
+    case Gait::Climb: current = climbloop; break;
+    // NOTE: running and crouching replace only the other foot loops, so a climbing loop keeps
+    // playing when the player runs off a ladder.
+    case Gait::Run:
         if (current == walkloop || current == crouchloop) current = runloop;
-    } else if (speed == crouchspeed) {
+        break;
+    case Gait::Crouch:
         if (current == walkloop || current == runloop) current = crouchloop;
-    } else {
-        current = walkloop;
+        break;
+    case Gait::Walk: current = walkloop; break;
     }
     if (!myAudioSource->isPlaying()) {
         myAudioSource->loop = true;
@@ -165,17 +168,13 @@ void playercontroller::footsteps() {
     }
 }
 
-void playercontroller::landingAndTakeOff() {
-    const bool grounded = controller->isGrounded();
-    const float now = rl::gameClock().time();
-    if (prevGrounded && !grounded) {
-        myAudioSource2->playOneShot(jumpclip);
-    } else if (!prevGrounded && grounded) {
-        if (airTime > falltreshold) Damage(airTime * falldamage * 2);
-        if (!myAudioSource->isPlaying() && now > nextcheck) myAudioSource2->playOneShot(landclip);
-        nextcheck = now + 0.8f;
-    }
-    prevGrounded = grounded;
+void playercontroller::applyAfterMove(const playermove::Landing& landing) {
+    using namespace playermove;
+    if (landing.events & TookOff) myAudioSource2->playOneShot(jumpclip);
+    if (landing.events & LandedHard) Damage(landing.damage);
+    // The landing sound keeps quiet while a movement loop plays.
+    if ((landing.events & Landed) && !myAudioSource->isPlaying() && (landing.events & LandSound))
+        myAudioSource2->playOneShot(landclip);
 }
 
 void playercontroller::showHealth() {
@@ -183,12 +182,6 @@ void playercontroller::showHealth() {
     const long shown = std::lrint(hitpoints / 10.0f);
     healthtext->text = std::to_string(shown);
     painflashtexture->crossFadeAlpha(1 - hitpoints / 100, 0.5f, false);
-}
-
-void playercontroller::crouchcheck() {
-    // Something within 2.2 units above the feet refuses both crouching and standing up.
-    if (!rl::Physics::raycast(object().position(), rl::kUp, nullptr, 2.2f, static_cast<std::uint32_t>(mask)))
-        crouching = !crouching;
 }
 
 void playercontroller::Damage(float damage) {

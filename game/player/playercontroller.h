@@ -1,15 +1,11 @@
 #pragma once
-// The player's body. Every frame it turns stick input into walking, running, crouching,
-// jumping, falling and ladder climbing on the character controller; moves the camera between
-// standing and crouching height; plays the movement sounds; drives the weapon and head
-// animators; shows the health; and takes "Damage" from enemies and from its own falls,
-// writing the remaining hit points into LevelLogic::playerHealth.
-//
-//   climbing  (inside a ladder volume, airborne, allowed to climb): up or down the ladder at
-//             climbspeed by the sign of "Vertical", pulled onto the ladder's axis, no gravity
-//   walking   grounded: stance, jump, footsteps; airborne: gravity, air time
-//             then the speed choice: run while "Fire2" is held and already moving forward
-//   after either: camera height, animators, the move, landing (fall damage), the display
+// The player's body. Every frame it gathers the stick, the buttons, the heading and what the
+// character controller and the ladder volume said into one movement step (player_move.h), moves
+// the controller as the step wants and carries out what the step reports: the movement and
+// landing sounds, the capsule's stance, the weapon and head animators, hiding the weapons and
+// holding the look still on a ladder. It also eases the camera between standing and crouching
+// height, shows the health, and takes "Damage" from enemies and from its own falls, writing the
+// remaining hit points into LevelLogic::playerHealth.
 #include <cstdint>
 #include <vector>
 
@@ -19,12 +15,13 @@
 #include "engine/gui.h"
 #include "engine/object.h"
 #include "engine/physics.h"
+#include "game/player/player_move.h"
 #include "kits/weapons/ladder_volume.h"
 #include "kits/weapons/weapon_inventory.h"
 
 class playerrotate;
 
-class playercontroller : public rl::Component, public LadderClimber {
+class playercontroller : public rl::Component, public LadderClimber, private playermove::Headroom {
 public:
     rl::ObjectRef mycamera;  // its world yaw is "forward"
     float jumpHeight = 2;    // upward speed of a jump
@@ -71,34 +68,22 @@ public:
     void ladderChanged(bool inside, rl::Vec3 position, rl::Vec3 facing, rl::Vec3 upTheLadder) override;
 
     float hitPoints() const { return hitpoints; }
-    bool isCrouching() const { return crouching; }
+    bool isCrouching() const { return movement.crouching; }
 
 private:
-    void crouchcheck();
-    void climb(float dt, float v);
-    void walk(float dt, float h, float v);
-    void footsteps();
-    void landingAndTakeOff();
+    playermove::Input gatherInput(float now);
+    playermove::Tuning tuning() const;
+    void applyBeforeMove(const playermove::Step& step, float dt);
+    void applyAfterMove(const playermove::Landing& landing);
+    void playSteps(playermove::Gait gait);
     void showHealth();
+    bool roomAbove() override;
 
     rl::ObjectRef reference;  // carries the camera's yaw only
-    float nextjump = 1.2f;
+    // The step's own state; canrun, canclimb and running are copied in and out around it, as
+    // others read and write them between frames.
+    playermove::State movement;
     float hitpoints = 100;
-    float speed = 4;
-    bool crouching = false;
-    bool canrun2 = true;
-    float cameranextposition = 1.75f;
-    float cameranewpositionY = 0;
-    rl::Vec3 cameranewposition{0.0f};
-    rl::Vec3 forward{0, 0, 1};
-    rl::Vec3 right{0.0f};
-    rl::Vec3 moveDirection{0.0f};
-    rl::Vec3 targetDirection{0.0f};
-    rl::Vec3 targetVelocity{0.0f};
-    rl::Vec3 addVector{0.0f};
-    float airTime = 0;
-    bool prevGrounded = false;
-    float nextcheck = 0;
     bool isDie = false;
     rl::Ref<rl::Animator> weaponanimator, headanimator;
     rl::Ref<rl::CharacterController> controller;
