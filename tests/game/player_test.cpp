@@ -30,10 +30,9 @@ TEST_F(PlayerTest, RunsAtEightOnlyWhileAlreadyMovingForward) {
         bool crouch;
         float expectedSpeed;
     };
-    const Case cases[] = {
-        {"forward", 0, 1, false, 8},   {"standing still", 0, 0, false, 0}, {"backwards", 0, -1, false, 4},
-        {"sideways", 1, 0, false, 4},  {"crouching", 0, 1, true, 1},
-    };
+    // The run condition's other cases are in the movement step's table (player_move_test.cpp);
+    // these prove the button, the crouch press and the body-frame velocity reach it.
+    const Case cases[] = {{"forward", 0, 1, false, 8}, {"backwards", 0, -1, false, 4}, {"crouching", 0, 1, true, 1}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         TearDown();
@@ -87,22 +86,15 @@ TEST_F(PlayerTest, AJumpPlaysTheJumpSoundFromBothSources) {
 }
 
 TEST_F(PlayerTest, ALongFallHurtsByAirTimeFallDamageAndTwo) {
-    struct Case {
-        float falldamage, falltreshold, expectedHealth;
-    };
-    // 62.5 units at gravity 20 take 2.5 s.
-    for (const Case c : {Case{10, 2, 50}, Case{0, 2, 100}, Case{10, 3, 100}}) {
-        SCOPED_TRACE(c.falldamage);
-        TearDown();
-        SetUp();
-        body().falldamage = c.falldamage;
-        body().falltreshold = c.falltreshold;
-        place({40, 62.5f, 0});
-        seconds(3);
-        EXPECT_TRUE(capsule().isGrounded());
-        EXPECT_NEAR(body().hitPoints(), c.expectedHealth, 1.0);
-        EXPECT_FLOAT_EQ(LevelLogic::playerHealth, body().hitPoints());
-    }
+    // The threshold and the zero-damage cases are in the movement step's table.
+    body().falldamage = 10;
+    body().falltreshold = 2;
+    // 62.5 units at gravity 20 take 2.5 s: 2.5 * 10 * 2 = 50.
+    place({40, 62.5f, 0});
+    seconds(3);
+    EXPECT_TRUE(capsule().isGrounded());
+    EXPECT_NEAR(body().hitPoints(), 50, 1.0);
+    EXPECT_FLOAT_EQ(LevelLogic::playerHealth, body().hitPoints());
 }
 
 TEST_F(PlayerTest, AFatalFallLosesTheLevel) {
@@ -123,12 +115,17 @@ TEST_F(PlayerTest, CrouchTogglesTheStanceInTheOpenButNotUnderALowRoof) {
         input().setButton(Crouch, false);
         frames(1);
     };
+    auto cameraHeight = [&] { return engine().scene().find("Player/Camera")->localPosition().y; };
     press();
     EXPECT_TRUE(body().isCrouching());
     EXPECT_FLOAT_EQ(capsule().height, 1);
+    seconds(2);  // the camera eases down
+    EXPECT_NEAR(cameraHeight(), body().cameralowposition, 0.01);
     press();
     EXPECT_FALSE(body().isCrouching());
     EXPECT_FLOAT_EQ(capsule().height, 2);
+    seconds(2);
+    EXPECT_NEAR(cameraHeight(), body().camerahighposition, 0.01);
 
     place({-10, 0, 0});  // the roof's underside is 2.1 above the feet
     settle();
