@@ -67,8 +67,10 @@ Step step(State& s, const Input& in, const Tuning& t, float dt, Headroom& headro
     } else {
         const rl::Vec3 right{in.forward.z, 0, -in.forward.x};
         rl::Vec3 targetVelocity = rl::normalizeSafe(in.horizontal * right + in.vertical * in.forward);
-        if (in.grounded) onGround(s, in, t, headroom, out);
-        else inAir(s, in, t, dt, out);
+        if (in.grounded)
+            onGround(s, in, t, headroom, out);
+        else
+            inAir(s, in, t, dt, out);
 
         // Running needs the button and a forward speed above 0.5 already.
         s.running = in.runHeld && s.canrun && in.localvelocity.z > 0.5f && s.canrun2;

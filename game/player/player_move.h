@@ -55,9 +55,10 @@ struct State {
     float speed = 4;        // the speed chosen last frame; footsteps go by it
     float nextjump = 1.2f;  // game time a jump must pass: none in the first moments
     float airTime = 0;
-    float nextcheck = 0;    // game time a touch-down must pass to play the landing sound
+    float nextcheck = 0;               // game time a touch-down must pass to play the landing sound
     float cameranextposition = 1.75f;  // the camera height the stance asks for
     bool crouching = false;
+    // A run needs both: canrun is also the component's public field, canrun2 the step's own.
     bool canrun = true;
     bool canrun2 = true;
     bool canclimb = true;  // weapon sequences forbid climbing while they run
@@ -69,16 +70,16 @@ struct State {
 struct Input {
     float horizontal = 0;  // "Horizontal" and "Vertical", raw
     float vertical = 0;
-    bool crouchPressed = false;  // "Crouch" went down this frame
-    bool jumpHeld = false;       // "Jump"
-    bool runHeld = false;        // "Fire2"
-    bool grounded = false;       // the character controller's flag from its last move
-    rl::Vec3 localvelocity{0.0f};  // the controller's velocity in the body's frame
-    rl::Vec3 forward{0, 0, 1};     // the heading: the camera's yaw, flat and of unit length
-    bool onLadder = false;         // inside a ladder volume
-    rl::Vec3 toLadder{0.0f};       // from the body to the ladder's axis (read on a ladder only)
-    rl::Vec3 climbdirection{0.0f}; // up the ladder
-    float now = 0;                 // game time
+    bool crouchPressed = false;     // "Crouch" went down this frame
+    bool jumpHeld = false;          // "Jump"
+    bool runHeld = false;           // "Fire2"
+    bool grounded = false;          // the character controller's flag from its last move
+    rl::Vec3 localvelocity{0.0f};   // the controller's velocity in the body's frame
+    rl::Vec3 forward{0, 0, 1};      // the heading: the camera's yaw, flat and of unit length
+    bool onLadder = false;          // inside a ladder volume
+    rl::Vec3 toLadder{0.0f};        // from the body to the ladder's axis (read on a ladder only)
+    rl::Vec3 climbdirection{0.0f};  // up the ladder
+    float now = 0;                  // game time
 };
 
 // "Is there room above the feet to crouch or stand up?" Asked only when a crouch press or a jump
@@ -104,14 +105,14 @@ enum Event : std::uint8_t {
     TookOff = 1 << 3,     // a move ended off the ground after one on it
     Landed = 1 << 4,      // a move ended on the ground after one off it
     LandedHard = 1 << 5,  // ... after more than falltreshold in the air: `damage` it costs
-    LandSound = 1 << 6,   // ... and the landing sound is due (no touch-down in the last 0.8 s)
+    LandSound = 1 << 6,   // ... more than 0.8 s after the last: the landing sound, unless a loop plays
 };
 using Events = std::uint8_t;
 
 struct Step {
     Mode mode = Mode::Grounded;
-    rl::Vec3 move{0.0f};     // the displacement for the character controller this frame
-    float capsuleHeight = 0; // on the ground only: the stance's capsule (centred at half of it)
+    rl::Vec3 move{0.0f};      // the displacement for the character controller this frame
+    float capsuleHeight = 0;  // on the ground only: the stance's capsule (centred at half of it)
     Events events = 0;
     Gait gait = Gait::Walk;  // with Footstep
 };

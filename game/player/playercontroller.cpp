@@ -143,24 +143,30 @@ void playercontroller::applyBeforeMove(const playermove::Step& step, float dt) {
         weaponanimator->setBool(kJump, jumped);
         headanimator->setBool(kJump, jumped);
     }
-    if (step.events & Footstep) playSteps(step.gait);
-    else if (step.events & StepsQuiet) myAudioSource->pause();
+    if (step.events & Footstep)
+        playSteps(step.gait);
+    else if (step.events & StepsQuiet)
+        myAudioSource->pause();
 }
 
 void playercontroller::playSteps(playermove::Gait gait) {
     using playermove::Gait;
     rl::AudioClipRef& current = myAudioSource->clip;
     switch (gait) {
-    case Gait::Climb: current = climbloop; break;
-    // NOTE: running and crouching replace only the other foot loops, so a climbing loop keeps
-    // playing when the player runs off a ladder.
-    case Gait::Run:
-        if (current == walkloop || current == crouchloop) current = runloop;
-        break;
-    case Gait::Crouch:
-        if (current == walkloop || current == runloop) current = crouchloop;
-        break;
-    case Gait::Walk: current = walkloop; break;
+        case Gait::Climb:
+            current = climbloop;
+            break;
+        // NOTE: running and crouching replace only the other foot loops, so a climbing loop keeps
+        // playing when the player runs off a ladder.
+        case Gait::Run:
+            if (current == walkloop || current == crouchloop) current = runloop;
+            break;
+        case Gait::Crouch:
+            if (current == walkloop || current == runloop) current = crouchloop;
+            break;
+        case Gait::Walk:
+            current = walkloop;
+            break;
     }
     if (!myAudioSource->isPlaying()) {
         myAudioSource->loop = true;

@@ -1,10 +1,10 @@
 // The player's movement step on its own: no physics, no scene, a frame's input written by hand.
+#include "game/player/player_move.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <utility>
-
-#include "game/player/player_move.h"
 
 namespace {
 
@@ -52,8 +52,8 @@ Input onLadder(float vertical) {
 }
 
 std::string describe(Events events) {
-    const std::pair<Event, const char*> names[] = {{Jumped, "Jumped"},   {Footstep, "Footstep"}, {StepsQuiet, "StepsQuiet"},
-                                                   {TookOff, "TookOff"}, {Landed, "Landed"},     {LandedHard, "LandedHard"},
+    const std::pair<Event, const char*> names[] = {{Jumped, "Jumped"},      {Footstep, "Footstep"}, {StepsQuiet, "StepsQuiet"},
+                                                   {TookOff, "TookOff"},    {Landed, "Landed"},     {LandedHard, "LandedHard"},
                                                    {LandSound, "LandSound"}};
     std::string out;
     for (const auto& [bit, name] : names)
@@ -68,7 +68,7 @@ TEST(PlayerMove, SpeedFollowsTheStanceAndRunningNeedsTheButtonAndForwardSpeedAlr
         const char* what;
         bool grounded;
         bool crouching;
-        bool canrun;     // as the last grounded frame left it
+        bool canrun;  // as the last grounded frame left it
         bool runHeld;
         float forwardZ;  // the controller's velocity ahead, in the body's frame
         float speed;
@@ -170,7 +170,8 @@ TEST(PlayerMove, InTheAirGravityPullsTheMoveDownAndAirTimeCountsUntilTheGround) 
         int frames;
         float fallSpeed, airTime;
     };
-    for (const Case c : {Case{20, 1.0f / 60, 30, -10, 0.5f}, Case{20, 1.0f / 30, 15, -10, 0.5f}, Case{10, 1.0f / 120, 240, -20, 2}}) {
+    for (const Case c :
+         {Case{20, 1.0f / 60, 30, -10, 0.5f}, Case{20, 1.0f / 30, 15, -10, 0.5f}, Case{10, 1.0f / 120, 240, -20, 2}}) {
         SCOPED_TRACE(testing::Message() << "gravity " << c.gravity << ", dt " << c.dt);
         Body body;
         body.tuning.gravity = c.gravity;
