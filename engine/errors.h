@@ -1,7 +1,8 @@
 #pragma once
-// Faults that end the current step of a component. The engine catches them around every
-// step it runs (start, frame step, invocation, sequence step, message), writes one log line
-// naming the object and component, and carries on with the next step.
+// The engine's fault types. Step faults end the current step of a component: the engine
+// catches them around every step it runs (start, frame step, invocation, sequence step,
+// message), writes one log line naming the object and component, and carries on with the
+// next step. A load error is a content fault instead, met before anything is made.
 #include <cstddef>
 #include <stdexcept>
 #include <string>
@@ -26,6 +27,13 @@ public:
 class ListTooShort : public StepFault {
 public:
     using StepFault::StepFault;
+};
+
+// A content fault: a file that cannot be read, parsed or checked. Its line names the file, the
+// place within it and the reason ("file: /json/pointer: reason"); nothing of it is loaded.
+class LoadError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
 };
 
 // Checked access into a designer list: `what` names the list in the log line.

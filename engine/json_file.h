@@ -13,7 +13,7 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
-#include "engine/scene_file.h"
+#include "engine/errors.h"
 
 namespace rl::jsonfile {
 

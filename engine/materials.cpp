@@ -9,7 +9,6 @@
 
 #include "engine/engine.h"
 #include "engine/json_file.h"
-#include "engine/scene_file.h"
 
 namespace rl {
 namespace {

@@ -18,7 +18,6 @@
 #include <memory>
 #include <mutex>
 #include <set>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,6 +25,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/component.h"
+#include "engine/errors.h"
 #include "engine/fields.h"
 #include "engine/math.h"
 
@@ -33,11 +33,6 @@ namespace rl {
 
 class Scene;
 class SceneObject;
-
-class LoadError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
 
 struct ComponentBlueprint {
     struct Value {

@@ -17,7 +17,6 @@
 #include "engine/clip_animation.h"
 #include "engine/clip_catalogue.h"
 #include "engine/engine.h"
-#include "engine/scene_file.h"
 
 namespace rl::test {
 namespace {

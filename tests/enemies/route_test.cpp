@@ -10,7 +10,6 @@
 #include "engine/engine.h"
 #include "engine/errors.h"
 #include "engine/log.h"
-#include "engine/scene_file.h"
 #include "game/level/LevelLogic.h"
 #include "game/vehicles/WaypointRoute.h"
 

@@ -14,7 +14,6 @@
 #include "engine/assets.h"
 #include "engine/audio.h"
 #include "engine/register.h"
-#include "engine/scene_file.h"
 #include "media_fixture.h"
 
 namespace rl::test {

@@ -16,7 +16,7 @@
 #include "support/temp_folder.h"
 #include "engine/assets.h"
 #include "engine/audio.h"
-#include "engine/scene_file.h"
+#include "engine/errors.h"
 #include "engine/sound_synth.h"
 
 namespace rl::test {

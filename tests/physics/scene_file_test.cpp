@@ -2,7 +2,6 @@
 #include <filesystem>
 
 #include "engine/errors.h"
-#include "engine/scene_file.h"
 #include "physics_fixture.h"
 
 namespace rl::test {

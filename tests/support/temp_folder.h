@@ -10,7 +10,7 @@
 #include <fmt/format.h>
 #include <unistd.h>
 
-#include "engine/scene_file.h"
+#include "engine/errors.h"
 
 namespace rl::test {
 
