@@ -7,7 +7,6 @@
 #include "engine/fields.h"
 #include "engine/guard.h"
 #include "engine/log.h"
-#include "engine/scene_file.h"
 #include "engine/scheduler.h"
 
 namespace rl {

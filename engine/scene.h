@@ -16,8 +16,10 @@
 
 namespace rl {
 
+class Content;
 class Engine;
 class Prefab;
+struct SceneBlueprint;
 
 class Scene {
 public:
@@ -134,5 +136,11 @@ private:
     std::vector<Ref<Component>> componentRemovals_;
     bool needsCompaction_ = false;
 };
+
+// Making objects from blueprints read from content files (engine/scene_file.h reads them).
+// Creates the scene's objects; awake and enable steps run once all of them exist.
+void instantiateScene(const SceneBlueprint& blueprint, Scene& scene, Content& content);
+SceneObject& instantiatePrefab(const Prefab& prefab, Scene& scene, SceneObject* parent, const Vec3* position,
+                               const Quat* rotation, Content& content);
 
 }  // namespace rl

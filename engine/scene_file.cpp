@@ -5,8 +5,6 @@
 #include <unordered_map>
 
 #include "engine/json_file.h"
-#include "engine/object.h"
-#include "engine/scene.h"
 
 namespace rl {
 namespace {
@@ -87,41 +85,6 @@ const BlueprintNode* resolvePath(const BlueprintNode& scope, bool scopeIsObject,
     }
     return at;
 }
-
-class Context final : public FieldContext {
-public:
-    Context(Content& content, const std::unordered_map<const BlueprintNode*, SceneObject*>* objects)
-        : content_(content), objects_(objects) {}
-    void setScope(const BlueprintNode* scope) { scope_ = scope; }
-
-    const BlueprintNode* resolve(std::string_view path, std::string& why) const override {
-        return resolvePath(*scope_, scope_->parent != nullptr || !scope_->name.empty(), path, why);
-    }
-    bool carries(const BlueprintNode& node, bool (*isA)(const Component&)) const override {
-        for (const auto& c : node.components)
-            if (isA(c.cls->prototype())) return true;
-        return false;
-    }
-    PrefabRef prefab(std::string_view name, std::string& why) const override {
-        try {
-            return content_.prefab(name);
-        } catch (const LoadError& e) {
-            why = e.what();
-            return nullptr;
-        }
-    }
-    Content& content() const override { return content_; }
-    SceneObject* objectFor(const BlueprintNode& node) const override {
-        if (!objects_) return nullptr;
-        auto it = objects_->find(&node);
-        return it == objects_->end() ? nullptr : it->second;
-    }
-
-private:
-    Content& content_;
-    const std::unordered_map<const BlueprintNode*, SceneObject*>* objects_;
-    const BlueprintNode* scope_ = nullptr;
-};
 
 // Turns JSON objects into blueprint nodes, expanding prefabs.
 class TreeBuilder {
@@ -238,7 +201,7 @@ private:
 };
 
 void checkValues(Content& content, const BlueprintNode& node) {
-    Context ctx(content, nullptr);
+    BlueprintContext ctx(content, nullptr);
     auto walk = [&](auto& self, const BlueprintNode& n) -> void {
         for (const auto& c : n.components)
             for (const auto& v : c.values) {
@@ -255,49 +218,36 @@ void checkValues(Content& content, const BlueprintNode& node) {
     walk(walk, node);
 }
 
-// Creates detached objects for a blueprint tree, then fills their fields.
-class Builder {
-public:
-    Builder(Scene& scene, Content* content) : scene_(scene), content_(content) {}
-
-    SceneObject& create(const BlueprintNode& node, SceneObject* parent) {
-        SceneObject& o = scene_.createDetached(Name(node.name), parent);
-        o.setTag(Name(node.tag));
-        o.setLayer(node.layer);
-        o.setActive(node.active);
-        o.setLocalPosition(node.position);
-        o.setLocalRotation(node.rotation);
-        o.setLocalScale(node.scale);
-        for (const auto& c : node.components) {
-            Component& made = scene_.addDetached(o, c.cls->create(), *c.cls);
-            made.setEnabled(c.enabled);
-        }
-        objects_[&node] = &o;
-        nodes_.push_back(&node);
-        for (const auto& child : node.children) create(*child, &o);
-        return o;
-    }
-
-    void fill(Content& content) {
-        Context ctx(content, &objects_);
-        for (const BlueprintNode* node : nodes_) {
-            SceneObject& o = *objects_.at(node);
-            for (std::size_t i = 0; i < node->components.size(); ++i)
-                for (const auto& v : node->components[i].values) {
-                    ctx.setScope(v.scope);
-                    v.field->apply(*o.components()[i], v.value, ctx);
-                }
-        }
-    }
-
-private:
-    Scene& scene_;
-    Content* content_;
-    std::unordered_map<const BlueprintNode*, SceneObject*> objects_;
-    std::vector<const BlueprintNode*> nodes_;
-};
-
 }  // namespace
+
+// --- values read from files ---
+
+BlueprintContext::BlueprintContext(Content& content, const Objects* objects) : content_(content), objects_(objects) {}
+
+const BlueprintNode* BlueprintContext::resolve(std::string_view path, std::string& why) const {
+    return resolvePath(*scope_, scope_->parent != nullptr || !scope_->name.empty(), path, why);
+}
+
+bool BlueprintContext::carries(const BlueprintNode& node, bool (*isA)(const Component&)) const {
+    for (const auto& c : node.components)
+        if (isA(c.cls->prototype())) return true;
+    return false;
+}
+
+PrefabRef BlueprintContext::prefab(std::string_view name, std::string& why) const {
+    try {
+        return content_.prefab(name);
+    } catch (const LoadError& e) {
+        why = e.what();
+        return nullptr;
+    }
+}
+
+SceneObject* BlueprintContext::objectFor(const BlueprintNode& node) const {
+    if (!objects_) return nullptr;
+    auto it = objects_->find(&node);
+    return it == objects_->end() ? nullptr : it->second;
+}
 
 // --- content folder ---
 
@@ -403,26 +353,6 @@ std::unique_ptr<SceneBlueprint> readScene(Content& content, const std::filesyste
     SceneReader reader(content, file, std::move(name));
     for (int i = 0; i < SceneReader::kStages; ++i) reader.runStage(i);
     return reader.take();
-}
-
-void instantiateScene(const SceneBlueprint& blueprint, Scene& scene, Content& content) {
-    Builder builder(scene, &content);
-    std::vector<SceneObject*> roots;
-    for (const auto& node : blueprint.top.children) roots.push_back(&builder.create(*node, nullptr));
-    builder.fill(content);
-    scene.join(roots);
-}
-
-SceneObject& instantiatePrefab(const Prefab& prefab, Scene& scene, SceneObject* parent, const Vec3* position, const Quat* rotation,
-                               Content& content) {
-    Builder builder(scene, &content);
-    SceneObject& root = builder.create(*prefab.root, parent);
-    root.setName(Name(prefab.root->name + "(Clone)"));
-    if (position) root.setPosition(*position);
-    if (rotation) root.setRotation(*rotation);
-    builder.fill(content);
-    scene.join(root);
-    return root;
 }
 
 }  // namespace rl

@@ -12,7 +12,8 @@
 // A prefab file (content/prefabs/NAME.json) is one object, the prefab's root.
 //
 // Loading checks everything before anything is created: a fault is reported as
-// "file: place: reason" and nothing is loaded.
+// "file: place: reason" and nothing is loaded. Reading and checking know nothing of scenes;
+// the scene side makes objects from what was read (instantiateScene, engine/scene.h).
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -20,6 +21,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -31,7 +33,6 @@
 
 namespace rl {
 
-class Scene;
 class SceneObject;
 
 struct ComponentBlueprint {
@@ -115,9 +116,26 @@ private:
 
 std::unique_ptr<SceneBlueprint> readScene(Content& content, const std::filesystem::path& file, std::string name);
 
-// Creates the scene's objects; awake and enable steps run once all of them exist.
-void instantiateScene(const SceneBlueprint& blueprint, Scene& scene, Content& content);
-SceneObject& instantiatePrefab(const Prefab& prefab, Scene& scene, SceneObject* parent, const Vec3* position,
-                               const Quat* rotation, Content& content);
+// What designer fields read from files see, both when they are checked (no objects yet) and
+// when the objects made for them are filled. A value's paths start at its scope: set it
+// before each value.
+class BlueprintContext final : public FieldContext {
+public:
+    using Objects = std::unordered_map<const BlueprintNode*, SceneObject*>;
+    // `objects`: the object made for each node, or null while checking.
+    BlueprintContext(Content& content, const Objects* objects);
+    void setScope(const BlueprintNode* scope) { scope_ = scope; }
+
+    const BlueprintNode* resolve(std::string_view path, std::string& why) const override;
+    bool carries(const BlueprintNode& node, bool (*isA)(const Component&)) const override;
+    PrefabRef prefab(std::string_view name, std::string& why) const override;
+    Content& content() const override { return content_; }
+    SceneObject* objectFor(const BlueprintNode& node) const override;
+
+private:
+    Content& content_;
+    const Objects* objects_;
+    const BlueprintNode* scope_ = nullptr;
+};
 
 }  // namespace rl
