@@ -16,10 +16,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/assets.h"
 #include "engine/component.h"
 #include "engine/engine.h"
 #include "engine/math.h"
+#include "engine/sound_catalogue.h"
 
 namespace rl {
 

@@ -11,9 +11,9 @@
 #include <unistd.h>
 
 #include "support/temp_folder.h"
-#include "engine/assets.h"
 #include "engine/audio.h"
 #include "engine/register.h"
+#include "engine/sound_catalogue.h"
 #include "media_fixture.h"
 
 namespace rl::test {

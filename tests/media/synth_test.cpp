@@ -14,9 +14,9 @@
 #include <gtest/gtest.h>
 
 #include "support/temp_folder.h"
-#include "engine/assets.h"
 #include "engine/audio.h"
 #include "engine/errors.h"
+#include "engine/sound_catalogue.h"
 #include "engine/sound_synth.h"
 
 namespace rl::test {

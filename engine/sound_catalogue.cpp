@@ -1,4 +1,4 @@
-#include "engine/assets.h"
+#include "engine/sound_catalogue.h"
 
 #include <algorithm>
 #include <cmath>
