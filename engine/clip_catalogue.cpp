@@ -2,11 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
-#include <map>
-#include <mutex>
+#include <memory>
 #include <set>
-#include <sstream>
 
 #include "engine/clip_animation.h"
 #include "engine/json_file.h"
@@ -69,8 +66,7 @@ AnimationClip::Track readTrack(const json& entry, const Place& at, float length)
     return track;
 }
 
-std::shared_ptr<AnimationClip> readClip(const std::string& name, const json& entry, const Place& at) {
-    if (name.empty()) at.fail("a clip needs a name");
+ClipEntry readClip(const std::string& name, const json& entry, const Place& at) {
     if (!entry.is_object()) at.fail(fmt::format("expected an object such as {{\"length\": 1, \"tracks\": [...]}}, got {}", typeName(entry)));
     auto clip = std::make_shared<AnimationClip>();
     clip->name = name;
@@ -102,43 +98,21 @@ std::shared_ptr<AnimationClip> readClip(const std::string& name, const json& ent
             fat.fail(fmt::format("unknown key \"{}\" (a clip has \"length\", \"wrap\" and \"tracks\")", field.key()));
         }
     }
-    return clip;
+    return {name, std::move(clip)};
 }
 
 }  // namespace
 
-ClipCatalogue::ClipCatalogue(std::filesystem::path file) : file_(std::move(file)), shownName_(jsonfile::shortName(file_)) {
-    std::error_code ec;
-    if (!std::filesystem::exists(file_, ec)) return;
-    const json doc = jsonfile::read(file_);
-
-    const Place top{&file_, ""};
-    const json* clips = &jsonfile::catalogueSection(doc, top, "clip", "clips");
-    for (auto it = clips->begin(); it != clips->end(); ++it) clips_.push_back(readClip(it.key(), it.value(), top / "clips" / it.key()));
-    std::sort(clips_.begin(), clips_.end(), [](const AnimationClipRef& a, const AnimationClipRef& b) { return a->name < b->name; });
-}
+ClipCatalogue::ClipCatalogue(std::filesystem::path file) : Catalogue(std::move(file), readClip) {}
 
 AnimationClipRef ClipCatalogue::find(std::string_view name) const {
-    auto it = std::lower_bound(clips_.begin(), clips_.end(), name,
-                               [](const AnimationClipRef& c, std::string_view n) { return c->name < n; });
-    return it != clips_.end() && (*it)->name == name ? *it : nullptr;
+    const ClipEntry* e = entry(name);
+    return e ? e->clip : nullptr;
 }
 
 AnimationClipRef ClipCatalogue::find(std::string_view name, std::string& why) const {
-    AnimationClipRef clip = find(name);
-    if (!clip) why = fmt::format("no clip \"{}\" in {}", name, shownName_);
-    return clip;
-}
-
-std::vector<std::string> ClipCatalogue::names() const {
-    std::vector<std::string> out;
-    out.reserve(clips_.size());
-    for (const AnimationClipRef& c : clips_) out.push_back(c->name);
-    return out;
-}
-
-const ClipCatalogue& ClipCatalogue::forFolder(const std::filesystem::path& contentDir) {
-    return jsonfile::cachedPerFolder<ClipCatalogue>(contentDir, "clips.json");
+    const ClipEntry* e = entry(name, why);
+    return e ? e->clip : nullptr;
 }
 
 const ClipCatalogue& clipCatalogue(const Content& content) { return ClipCatalogue::forFolder(content.dir()); }

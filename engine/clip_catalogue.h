@@ -19,9 +19,9 @@
 // move parts about those places. "TurretIdle" sweeps a turret's "Head" from side to side.
 //
 // Each folder's catalogue is read once, on first use, and then kept for the life of the
-// process; clips are shared and never change, so any thread (the scene loader's too) may use
-// them. A faulty file throws LoadError ("file: /json/pointer: reason") on every use and is
-// never kept.
+// process (engine/catalogue.h); clips are shared and never change, so any thread (the scene
+// loader's too) may use them. A faulty file throws LoadError ("file: /json/pointer: reason")
+// on every use and is never kept.
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -30,6 +30,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/catalogue.h"
 #include "engine/fields.h"
 
 namespace rl {
@@ -38,27 +39,25 @@ class AnimationClip;  // engine/clip_animation.h
 using AnimationClipRef = std::shared_ptr<const AnimationClip>;
 class Content;
 
-class ClipCatalogue {
+struct ClipEntry {
+    std::string name;
+    AnimationClipRef clip;
+};
+
+class ClipCatalogue : public Catalogue<ClipCatalogue, ClipEntry> {
 public:
-    // The catalogue of a content folder (read on first use, then kept). Throws LoadError.
-    static const ClipCatalogue& forFolder(const std::filesystem::path& contentDir);
+    static constexpr CatalogueKind kKind{.fileName = "clips.json", .section = "clips", .noun = "clip", .entryNoun = "clip"};
 
     // Reads `file` now; a missing file gives an empty catalogue. Throws LoadError.
     explicit ClipCatalogue(std::filesystem::path file);
 
-    const std::filesystem::path& file() const { return file_; }
     // The clip of that name, or null.
     AnimationClipRef find(std::string_view name) const;
     // As find, with `why` filled when there is none: no clip "x" in content/clips.json.
     AnimationClipRef find(std::string_view name, std::string& why) const;
     // Every clip name, sorted.
-    std::vector<std::string> names() const;
-    std::size_t size() const { return clips_.size(); }
-
-private:
-    std::filesystem::path file_;
-    std::string shownName_;  // "content/clips.json": the folder's own name and the file
-    std::vector<AnimationClipRef> clips_;  // sorted by name
+    using Catalogue::names;
+    using Catalogue::size;
 };
 
 // The clip catalogue of the content folder.

@@ -1,6 +1,6 @@
 #pragma once
-// What the engine's JSON readers share (scene files, prefabs, the sound and clip
-// catalogues): reading a file, naming a value's type, and the place of a fault —
+// What the engine's JSON readers share (scene files, prefabs, the content's catalogues in
+// engine/catalogue.h): reading a file, naming a value's type, and the place of a fault —
 // "file: /json/pointer: reason", the pointer escaped so keys with '/' or '~' stay unambiguous.
 #include <cstddef>
 #include <filesystem>

@@ -1,6 +1,5 @@
 #include "engine/materials.h"
 
-#include <algorithm>
 #include <array>
 #include <cmath>
 #include <utility>
@@ -84,31 +83,7 @@ MaterialInfo readMaterial(const std::string& name, const json& given, const Plac
 
 }  // namespace
 
-MaterialCatalogue::MaterialCatalogue(std::filesystem::path file) : file_(std::move(file)), materials_(builtIn()) {
-    std::error_code ec;
-    if (!std::filesystem::exists(file_, ec)) return;
-    const json doc = jsonfile::read(file_);
-    const Place top{&file_, ""};
-    const json& entries = jsonfile::catalogueSection(doc, top, "material", "materials");
-    for (auto it = entries.begin(); it != entries.end(); ++it) {
-        const Place at = top / "materials" / it.key();
-        if (it.key().empty()) at.fail("a material needs a name");
-        MaterialInfo m = readMaterial(it.key(), it.value(), at);
-        auto same = std::find_if(materials_.begin(), materials_.end(), [&](const MaterialInfo& o) { return o.name == m.name; });
-        if (same != materials_.end()) *same = std::move(m);  // restyling a built-in one
-        else materials_.push_back(std::move(m));
-    }
-}
-
-const MaterialInfo* MaterialCatalogue::find(std::string_view name) const {
-    for (const MaterialInfo& m : materials_)
-        if (m.name == name) return &m;
-    return nullptr;
-}
-
-const MaterialCatalogue& MaterialCatalogue::forFolder(const std::filesystem::path& contentDir) {
-    return jsonfile::cachedPerFolder<MaterialCatalogue>(contentDir, "materials.json");
-}
+MaterialCatalogue::MaterialCatalogue(std::filesystem::path file) : Catalogue(std::move(file), readMaterial, builtIn()) {}
 
 namespace {
 const MaterialCatalogue& currentCatalogue() {

@@ -16,13 +16,14 @@
 //
 // The catalogue always holds "default" (drawn for unknown names) and "debug" (the grey checks
 // of objects drawn from their colliders); the file may restyle both. Each folder's catalogue
-// is read once, on first use, and kept for the life of the process; a faulty file throws
-// LoadError ("file: /json/pointer: reason") on every use and is never kept.
+// is read once, on first use, and kept for the life of the process (engine/catalogue.h); a
+// faulty file throws LoadError ("file: /json/pointer: reason") on every use and is never kept.
 #include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "engine/catalogue.h"
 #include "engine/math.h"
 
 namespace rl {
@@ -45,21 +46,17 @@ struct MaterialInfo {
 // Grey checks that objects drawn from their colliders wear.
 inline constexpr std::string_view kColliderMaterial = "debug";
 
-class MaterialCatalogue {
+class MaterialCatalogue : public Catalogue<MaterialCatalogue, MaterialInfo> {
 public:
-    static const MaterialCatalogue& forFolder(const std::filesystem::path& contentDir);
+    static constexpr CatalogueKind kKind{
+        .fileName = "materials.json", .section = "materials", .noun = "material", .entryNoun = "material"};
 
     // Reads `file` now; a missing file gives just "default" and "debug". Throws LoadError.
     explicit MaterialCatalogue(std::filesystem::path file);
 
-    const std::filesystem::path& file() const { return file_; }
     // Every material, "default" first; entries never move, so pointers to them stay valid.
-    const std::vector<MaterialInfo>& all() const { return materials_; }
-    const MaterialInfo* find(std::string_view name) const;
-
-private:
-    std::filesystem::path file_;
-    std::vector<MaterialInfo> materials_;
+    const std::vector<MaterialInfo>& all() const { return entries(); }
+    const MaterialInfo* find(std::string_view name) const { return entry(name); }
 };
 
 // The materials of the running engine's content folder (the built-in two when none runs).

@@ -61,8 +61,8 @@ void instantiateScene(const SceneBlueprint& blueprint, Scene& scene, Content& co
     scene.join(roots);
 }
 
-SceneObject& instantiatePrefab(const Prefab& prefab, Scene& scene, SceneObject* parent, const Vec3* position, const Quat* rotation,
-                               Content& content) {
+SceneObject& instantiatePrefab(const Prefab& prefab, Scene& scene, SceneObject* parent, const Vec3* position,
+                               const Quat* rotation, Content& content) {
     Builder builder(scene);
     SceneObject& root = builder.create(*prefab.root, parent);
     root.setName(Name(prefab.root->name + "(Clone)"));

@@ -11,8 +11,9 @@
 // other fault, at its place within the recipe. A folder without sounds.json has no sounds.
 //
 // Each folder's catalogue is read once, on first use, and then kept for the life of the
-// process; clips are shared and never change, so any thread may use them. A faulty file
-// throws LoadError ("file: /json/pointer: reason") on every use and is never kept.
+// process (engine/catalogue.h); clips are shared and never change, so any thread may use
+// them. A faulty file throws LoadError ("file: /json/pointer: reason") on every use and is
+// never kept.
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -21,6 +22,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/catalogue.h"
 #include "engine/fields.h"
 
 namespace rl {
@@ -29,15 +31,20 @@ class AudioClip;  // engine/audio.h
 using AudioClipRef = std::shared_ptr<const AudioClip>;
 class Content;
 
-class SoundCatalogue {
+// One clip of the catalogue, with its recipe as written (null when none).
+struct SoundEntry {
+    std::string name;
+    AudioClipRef clip;
+    nlohmann::json recipe;
+};
+
+class SoundCatalogue : public Catalogue<SoundCatalogue, SoundEntry> {
 public:
-    // The catalogue of a content folder (read on first use, then kept). Throws LoadError.
-    static const SoundCatalogue& forFolder(const std::filesystem::path& contentDir);
+    static constexpr CatalogueKind kKind{.fileName = "sounds.json", .section = "clips", .noun = "sound", .entryNoun = "clip"};
 
     // Reads `file` now; a missing file gives an empty catalogue. Throws LoadError.
     explicit SoundCatalogue(std::filesystem::path file);
 
-    const std::filesystem::path& file() const { return file_; }
     // The clip of that name, or null.
     AudioClipRef find(std::string_view name) const;
     // As find, with `why` filled when there is none: no sound "x" in content/sounds.json.
@@ -45,20 +52,8 @@ public:
     // The clip's recipe as written, or null when it has none (or there is no such clip).
     const nlohmann::json* recipe(std::string_view name) const;
     // Every clip name, sorted.
-    std::vector<std::string> names() const;
-    std::size_t size() const { return entries_.size(); }
-
-private:
-    struct Entry {
-        std::string name;
-        AudioClipRef clip;
-        nlohmann::json recipe;  // null when none
-    };
-    const Entry* entry(std::string_view name) const;
-
-    std::filesystem::path file_;
-    std::string shownName_;  // "content/sounds.json": the folder's own name and the file
-    std::vector<Entry> entries_;  // sorted by name
+    using Catalogue::names;
+    using Catalogue::size;
 };
 
 // The sound catalogue of the content folder.

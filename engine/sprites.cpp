@@ -169,63 +169,41 @@ void checkSpriteRecipe(const json& recipe) { shapeOf(recipe, 64); }
 
 SpritePixels Sprite::paint() const { return paintSprite(recipe, size); }
 
-SpriteCatalogue::SpriteCatalogue(std::filesystem::path file) : file_(std::move(file)), shownName_(jsonfile::shortName(file_)) {
-    std::error_code ec;
-    if (!std::filesystem::exists(file_, ec)) return;
-    const json doc = jsonfile::read(file_);
+namespace {
 
-    const Place top{&file_, ""};
-    const json* sprites = &jsonfile::catalogueSection(doc, top, "sprite", "sprites");
-
-    for (auto it = sprites->begin(); it != sprites->end(); ++it) {
-        const Place at = top / "sprites" / it.key();
-        if (it.key().empty()) at.fail("a sprite needs a name");
-        const json& given = it.value();
-        if (!given.is_object())
-            at.fail(fmt::format("expected an object such as {{\"size\": 64, \"recipe\": {{\"kind\": \"disc\"}}}}, got {}", typeName(given)));
-        Sprite sprite{it.key(), 0, nullptr};
-        const json* recipe = nullptr;
-        for (auto field = given.begin(); field != given.end(); ++field) {
-            const json& v = field.value();
-            if (field.key() == "size") {
-                if (!v.is_number_integer() || v.get<long long>() < 4 || v.get<long long>() > 1024)
-                    (at / "size").fail(fmt::format("expected a whole number of pixels from 4 to 1024, got {}", v.is_number() ? v.dump() : typeName(v)));
-                sprite.size = v.get<int>();
-            } else if (field.key() == "recipe") {
-                recipe = &v;
-            } else {
-                (at / field.key()).fail(fmt::format("unknown key \"{}\" (a sprite has \"size\" and \"recipe\")", field.key()));
-            }
+Sprite readSprite(const std::string& name, const json& given, const Place& at) {
+    if (!given.is_object())
+        at.fail(fmt::format("expected an object such as {{\"size\": 64, \"recipe\": {{\"kind\": \"disc\"}}}}, got {}", typeName(given)));
+    Sprite sprite{name, 0, nullptr};
+    const json* recipe = nullptr;
+    for (auto field = given.begin(); field != given.end(); ++field) {
+        const json& v = field.value();
+        if (field.key() == "size") {
+            if (!v.is_number_integer() || v.get<long long>() < 4 || v.get<long long>() > 1024)
+                (at / "size").fail(fmt::format("expected a whole number of pixels from 4 to 1024, got {}", v.is_number() ? v.dump() : typeName(v)));
+            sprite.size = v.get<int>();
+        } else if (field.key() == "recipe") {
+            recipe = &v;
+        } else {
+            (at / field.key()).fail(fmt::format("unknown key \"{}\" (a sprite has \"size\" and \"recipe\")", field.key()));
         }
-        if (sprite.size == 0) at.fail("a sprite needs \"size\", its width and height in pixels");
-        if (!recipe) at.fail("a sprite needs a \"recipe\", how it is painted");
-        try {
-            checkSpriteRecipe(*recipe);
-            sprite.recipe = *recipe;
-        } catch (const RecipeError& e) {
-            Place place = at / "recipe";
-            for (const std::string& key : e.path()) place = place / key;
-            place.fail(e.what());
-        }
-        sprites_.push_back(std::move(sprite));
     }
-    std::sort(sprites_.begin(), sprites_.end(), [](const Sprite& a, const Sprite& b) { return a.name < b.name; });
-}
-
-const Sprite* SpriteCatalogue::find(std::string_view name) const {
-    auto it = std::lower_bound(sprites_.begin(), sprites_.end(), name, [](const Sprite& s, std::string_view n) { return s.name < n; });
-    return it != sprites_.end() && it->name == name ? &*it : nullptr;
-}
-
-const Sprite* SpriteCatalogue::find(std::string_view name, std::string& why) const {
-    const Sprite* sprite = find(name);
-    if (!sprite) why = fmt::format("no sprite \"{}\" in {}", name, shownName_);
+    if (sprite.size == 0) at.fail("a sprite needs \"size\", its width and height in pixels");
+    if (!recipe) at.fail("a sprite needs a \"recipe\", how it is painted");
+    try {
+        checkSpriteRecipe(*recipe);
+        sprite.recipe = *recipe;
+    } catch (const RecipeError& e) {
+        Place place = at / "recipe";
+        for (const std::string& key : e.path()) place = place / key;
+        place.fail(e.what());
+    }
     return sprite;
 }
 
-const SpriteCatalogue& SpriteCatalogue::forFolder(const std::filesystem::path& contentDir) {
-    return jsonfile::cachedPerFolder<SpriteCatalogue>(contentDir, "sprites.json");
-}
+}  // namespace
+
+SpriteCatalogue::SpriteCatalogue(std::filesystem::path file) : Catalogue(std::move(file), readSprite) {}
 
 bool FieldCodec<SpriteName>::check(const json& v, FieldContext& ctx, std::string& why) {
     if (!v.is_string()) return false;

@@ -20,9 +20,9 @@
 //                posts, and a "ring" (0.02 wide) round the edge.
 //
 // Each folder's catalogue is read once, on first use, and then kept for the life of the
-// process; its recipes are checked then, and painted only when something draws them (headless
-// runs never do). A faulty file throws LoadError ("file: /json/pointer: reason") on every use
-// and is never kept.
+// process (engine/catalogue.h); its recipes are checked then, and painted only when
+// something draws them (headless runs never do). A faulty file throws LoadError ("file:
+// /json/pointer: reason") on every use and is never kept.
 //
 // Interface fields naming a sprite (an image's sprite, a raw image's texture) are given by name
 // in scene files; a name the catalogue lacks refuses the file.
@@ -34,6 +34,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/catalogue.h"
 #include "engine/fields.h"
 
 namespace rl {
@@ -55,24 +56,19 @@ struct Sprite {
     SpritePixels paint() const;
 };
 
-class SpriteCatalogue {
+class SpriteCatalogue : public Catalogue<SpriteCatalogue, Sprite> {
 public:
-    static const SpriteCatalogue& forFolder(const std::filesystem::path& contentDir);
+    static constexpr CatalogueKind kKind{
+        .fileName = "sprites.json", .section = "sprites", .noun = "sprite", .entryNoun = "sprite"};
 
     // Reads `file` now and checks its recipes; a missing file gives an empty catalogue.
     // Throws LoadError.
     explicit SpriteCatalogue(std::filesystem::path file);
 
-    const std::filesystem::path& file() const { return file_; }
-    const Sprite* find(std::string_view name) const;
+    const Sprite* find(std::string_view name) const { return entry(name); }
     // As find, with `why` filled when there is none: no sprite "x" in content/sprites.json.
-    const Sprite* find(std::string_view name, std::string& why) const;
-    std::size_t size() const { return sprites_.size(); }
-
-private:
-    std::filesystem::path file_;
-    std::string shownName_;
-    std::vector<Sprite> sprites_;  // sorted by name
+    const Sprite* find(std::string_view name, std::string& why) const { return entry(name, why); }
+    using Catalogue::size;
 };
 
 // Throws RecipeError (engine/recipe.h) for a faulty recipe; checkSpriteRecipe only checks.
