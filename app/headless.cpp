@@ -8,9 +8,9 @@
 #include <nlohmann/json.hpp>
 
 #include "app/report.h"
+#include "engine/base/random.h"
 #include "engine/engine.h"
-#include "engine/input_script.h"
-#include "engine/random.h"
+#include "engine/input/input_script.h"
 #include "kits/advertising/advertising.h"
 
 namespace {

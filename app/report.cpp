@@ -5,13 +5,13 @@
 #include <fmt/format.h>
 
 #include "engine/engine.h"
+#include "engine/render/render_stats.h"
 #include "game/core/names.h"
 #include "game/core/tags.h"
 #include "game/level/LevelLogic.h"
 #include "game/player/playercontroller.h"
-#include "kits/weapons/weapon_inventory.h"
-#include "engine/render_stats.h"
 #include "kits/advertising/advertising.h"
+#include "kits/weapons/weapon_inventory.h"
 
 namespace {
 

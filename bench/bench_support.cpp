@@ -4,7 +4,7 @@
 #include <numeric>
 #include <string>
 
-#include "engine/log.h"
+#include "engine/base/log.h"
 
 namespace rlbench {
 

@@ -7,7 +7,7 @@
 #include "bench/bench_support.h"
 #include "bench/floor.h"
 #include "engine/engine.h"
-#include "engine/register.h"
+#include "engine/scene/register.h"
 
 namespace {
 

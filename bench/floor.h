@@ -3,7 +3,7 @@
 // a plain loop, with nothing of the engine around it.
 #include <span>
 
-#include "engine/component.h"
+#include "engine/scene/component.h"
 
 namespace rlbench {
 

@@ -5,7 +5,7 @@
 
 #include "bench/bench_support.h"
 #include "engine/engine.h"
-#include "engine/register.h"
+#include "engine/scene/register.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 
 #include "bench/bench_support.h"
 #include "engine/engine.h"
-#include "engine/physics.h"
-#include "engine/physics_world.h"
+#include "engine/physics/physics.h"
+#include "engine/physics/physics_world.h"
 
 namespace {
 

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "bench_support.h"
-#include "engine/object.h"
-#include "engine/physics.h"
-#include "engine/register.h"
+#include "engine/physics/physics.h"
+#include "engine/scene/object.h"
+#include "engine/scene/register.h"
 
 namespace {
 

@@ -6,11 +6,11 @@
 #include <vector>
 
 #include "bench_support.h"
-#include "engine/object.h"
-#include "engine/physics.h"
-#include "engine/random.h"
-#include "game/level/LevelLogic.h"
+#include "engine/base/random.h"
+#include "engine/physics/physics.h"
+#include "engine/scene/object.h"
 #include "game/effects/DamageEnemy.h"
+#include "game/level/LevelLogic.h"
 #include "game/player/RayFirer.h"
 #include "kits/sniper/sniper_bullet.h"
 

@@ -4,9 +4,9 @@
 #include <atomic>
 #include <thread>
 
-#include "engine/immediate_gui.h"
-#include "engine/log.h"
-#include "engine/materials.h"
+#include "engine/base/log.h"
+#include "engine/content/materials.h"
+#include "engine/interface/immediate_gui.h"
 
 namespace rl {
 

@@ -17,12 +17,12 @@
 #include <utility>
 #include <vector>
 
-#include "engine/clock.h"
-#include "engine/input.h"
-#include "engine/preferences.h"
-#include "engine/scene.h"
-#include "engine/scene_file.h"
-#include "engine/scheduler.h"
+#include "engine/content/scene_file.h"
+#include "engine/input/input.h"
+#include "engine/scene/clock.h"
+#include "engine/scene/preferences.h"
+#include "engine/scene/scene.h"
+#include "engine/scene/scheduler.h"
 
 namespace rl {
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/audio.h"
+#include "engine/sound/audio.h"
 
 namespace rl {
 

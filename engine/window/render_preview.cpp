@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "engine/base/log.h"
 #include "engine/engine.h"
-#include "engine/log.h"
-#include "engine/render.h"
-#include "engine/render_stats.h"
+#include "engine/render/render.h"
+#include "engine/render/render_stats.h"
 #include "engine/window/renderer.h"
 #include "engine/window/window.h"
 

@@ -7,11 +7,11 @@
 #include <map>
 #include <string_view>
 
-#include "engine/log.h"
-#include "engine/primitive_meshes.h"
-#include "engine/render.h"
-#include "engine/scene.h"
-#include "engine/screen.h"
+#include "engine/base/log.h"
+#include "engine/interface/screen.h"
+#include "engine/render/primitive_meshes.h"
+#include "engine/render/render.h"
+#include "engine/scene/scene.h"
 #include "engine/window/gl_shaders.h"
 #include "engine/window/textures.h"
 #include "engine/window/window.h"

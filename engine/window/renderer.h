@@ -4,7 +4,7 @@
 // materials and textures, sky, fog, particles and impact marks. Uses only what OpenGL ES 3
 // also has.
 //
-// It draws the plan of engine/render_stats.h, which says which camera draws which objects;
+// It draws the plan of engine/render/render_stats.h, which says which camera draws which objects;
 // the draw calls and triangles it counts are the ones countFrame gives headless (the sun's
 // shadow pass, depth only, is not among them).
 //
@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/render_stats.h"
+#include "engine/render/render_stats.h"
 
 namespace rl {
 

@@ -4,7 +4,7 @@
 // over a mesh (marks, particles) fade to transparent at their edges.
 #include <vector>
 
-#include "engine/render_stats.h"
+#include "engine/render/render_stats.h"
 
 namespace rl {
 

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "engine/log.h"
+#include "engine/base/log.h"
 
 namespace rl {
 

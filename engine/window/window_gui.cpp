@@ -47,19 +47,19 @@
 #include <utility>
 #include <vector>
 
-#include "engine/canvas_draws.h"
-#include "engine/device_mapping.h"
+#include "engine/base/log.h"
+#include "engine/content/sprites.h"
 #include "engine/engine.h"
-#include "engine/gui.h"
-#include "engine/immediate_gui.h"
-#include "engine/input.h"
-#include "engine/log.h"
-#include "engine/object.h"
-#include "engine/render_stats.h"
-#include "engine/scene.h"
-#include "engine/screen_layout.h"
-#include "engine/sprites.h"
-#include "engine/touch_controls.h"
+#include "engine/input/device_mapping.h"
+#include "engine/input/input.h"
+#include "engine/input/touch_controls.h"
+#include "engine/interface/canvas_draws.h"
+#include "engine/interface/gui.h"
+#include "engine/interface/immediate_gui.h"
+#include "engine/interface/screen_layout.h"
+#include "engine/render/render_stats.h"
+#include "engine/scene/object.h"
+#include "engine/scene/scene.h"
 #include "engine/window/window.h"
 
 namespace rl {

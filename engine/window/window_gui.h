@@ -7,9 +7,9 @@
 // The retained canvases are laid out on a 1280 x 720 reference canvas, scaled to the window by
 // the smaller of the two factors (keeping the aspect) and centred; the immediate-mode draws are
 // in screen pixels. Touches reach the input layer in drawable pixels from the bottom-left
-// corner. The layout is in engine/screen_layout.h and engine/canvas_draws.h, the actions and
-// bindings in engine/input_actions.h and engine/device_mapping.h, the touch controls' rules in
-// engine/touch_controls.h; the key table is at the top of window_gui.cpp.
+// corner. The layout is in engine/interface/screen_layout.h and engine/interface/canvas_draws.h, the actions and
+// bindings in engine/input/input_actions.h and engine/input/device_mapping.h, the touch controls' rules in
+// engine/input/touch_controls.h; the key table is at the top of window_gui.cpp.
 #include <memory>
 
 namespace rl {

@@ -2,7 +2,7 @@
 // Object names the logic looks up, and the messages and operations sent by name.
 #include <string>
 
-#include "engine/name.h"
+#include "engine/base/name.h"
 
 namespace objects {
 inline constexpr const char* GUIelements = "GUIelements";

@@ -1,7 +1,7 @@
 #pragma once
 // The game's random ranges: whole numbers include the first bound and exclude the second
 // (running downwards when the first is larger); floats include both bounds.
-#include "engine/random.h"
+#include "engine/base/random.h"
 
 inline int randomRange(int first, int second) { return rl::Random::range(first, second); }
 inline float randomRange(float first, float second) { return rl::Random::range(first, second); }

@@ -3,10 +3,10 @@
 // must carry. A missing one ends the step with one log line naming the object and what lacks.
 #include <fmt/format.h>
 
-#include "engine/component.h"
-#include "engine/errors.h"
-#include "engine/object.h"
-#include "engine/scene_file.h"
+#include "engine/base/errors.h"
+#include "engine/content/scene_file.h"
+#include "engine/scene/component.h"
+#include "engine/scene/object.h"
 
 inline const rl::Prefab& required(const rl::PrefabRef& prefab, const rl::Component& owner, const char* field) {
     if (!prefab) throw rl::MissingReference(fmt::format("\"{}\": {} is not set", owner.object().name(), field));

@@ -1,6 +1,6 @@
 #pragma once
 // Tags every scene object may carry.
-#include "engine/name.h"
+#include "engine/base/name.h"
 #include "kits/weapons/weapon_names.h"
 
 namespace tags {

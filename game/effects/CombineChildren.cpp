@@ -5,10 +5,10 @@
 #include <utility>
 #include <vector>
 
-#include "engine/object.h"
-#include "engine/register.h"
-#include "engine/render.h"
-#include "engine/scene.h"
+#include "engine/render/render.h"
+#include "engine/scene/object.h"
+#include "engine/scene/register.h"
+#include "engine/scene/scene.h"
 #include "kits/meshcombine/mesh_combine.h"
 
 namespace {

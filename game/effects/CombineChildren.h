@@ -6,7 +6,7 @@
 //
 // A renderer's material is its material asset with its own colour (each renderer draws with
 // its own copy), so parts tinted differently stay different.
-#include "engine/component.h"
+#include "engine/scene/component.h"
 
 class CombineChildren : public rl::Component {
 public:

@@ -1,13 +1,13 @@
 #include "game/effects/DamageEnemy.h"
 
+#include "engine/base/log.h"
+#include "engine/content/scene_file.h"
 #include "engine/engine.h"
-#include "engine/log.h"
-#include "engine/register.h"
-#include "engine/scene_file.h"
-#include "game/level/LevelLogic.h"
+#include "engine/scene/register.h"
 #include "game/core/random_range.h"
 #include "game/core/tags.h"
 #include "game/enemies/FollowBehavior.h"
+#include "game/level/LevelLogic.h"
 
 namespace {
 

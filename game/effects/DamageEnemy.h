@@ -11,11 +11,11 @@
 // it still leaves its effects and sound).
 #include <vector>
 
-#include "engine/audio.h"
-#include "engine/component.h"
-#include "engine/fields.h"
-#include "engine/object.h"
-#include "engine/physics.h"
+#include "engine/physics/physics.h"
+#include "engine/scene/component.h"
+#include "engine/scene/fields.h"
+#include "engine/scene/object.h"
+#include "engine/sound/audio.h"
 #include "kits/damage/damage.h"
 
 class DamageEnemy : public damage::Mortal {

@@ -2,13 +2,13 @@
 
 #include <utility>
 
+#include "engine/base/errors.h"
+#include "engine/base/log.h"
+#include "engine/content/scene_file.h"
 #include "engine/engine.h"
-#include "engine/errors.h"
-#include "engine/immediate_gui.h"
-#include "engine/log.h"
-#include "engine/register.h"
-#include "engine/scene_file.h"
-#include "engine/screen.h"
+#include "engine/interface/immediate_gui.h"
+#include "engine/interface/screen.h"
+#include "engine/scene/register.h"
 #include "game/core/names.h"
 #include "game/core/preference_keys.h"
 #include "game/core/random_range.h"

@@ -5,12 +5,12 @@
 #include <string>
 #include <vector>
 
-#include "engine/audio.h"
-#include "engine/component.h"
-#include "engine/fields.h"
-#include "engine/object.h"
-#include "engine/physics.h"
-#include "engine/sequence.h"
+#include "engine/physics/physics.h"
+#include "engine/scene/component.h"
+#include "engine/scene/fields.h"
+#include "engine/scene/object.h"
+#include "engine/scene/sequence.h"
+#include "engine/sound/audio.h"
 #include "game/effects/ambient.h"
 
 // The explosive barrel mounted on an enemy vehicle. Struck by a sniper bullet it wrecks the

@@ -4,10 +4,10 @@
 #include <utility>
 #include <vector>
 
+#include "engine/base/log.h"
 #include "engine/engine.h"
-#include "engine/log.h"
-#include "engine/object.h"
-#include "engine/register.h"
+#include "engine/scene/object.h"
+#include "engine/scene/register.h"
 #include "game/core/soldier_rule.h"
 #include "game/core/tags.h"
 #include "game/effects/DamageEnemy.h"

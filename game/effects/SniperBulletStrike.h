@@ -13,8 +13,8 @@
 //   anything else     nothing more; stops
 //
 // The capsule goes off before the points, so a soldier that survives takes no more ray hits.
-#include "engine/component.h"
-#include "engine/physics.h"
+#include "engine/physics/physics.h"
+#include "engine/scene/component.h"
 #include "kits/sniper/bullet_strike.h"
 #include "kits/sniper/sniper_bullet.h"
 

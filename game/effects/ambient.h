@@ -1,7 +1,7 @@
 #pragma once
 // Small scene components that give a level its atmosphere and hooks for other parts.
-#include "engine/component.h"
-#include "engine/math.h"
+#include "engine/base/math.h"
+#include "engine/scene/component.h"
 #include "kits/sniper/environment.h"  // the level's wind lives with the bullets that use it
 
 namespace rl {

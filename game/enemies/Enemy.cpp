@@ -1,7 +1,7 @@
 #include "game/enemies/Enemy.h"
 
 #include "engine/engine.h"
-#include "engine/register.h"
+#include "engine/scene/register.h"
 #include "game/core/random_range.h"
 
 namespace {

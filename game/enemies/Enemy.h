@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "engine/audio.h"
-#include "engine/clip_animation.h"
-#include "engine/component.h"
-#include "engine/math.h"
-#include "engine/physics.h"
+#include "engine/animation/clip_animation.h"
+#include "engine/base/math.h"
+#include "engine/physics/physics.h"
+#include "engine/scene/component.h"
+#include "engine/sound/audio.h"
 
 class Enemy : public rl::Component {
 public:

@@ -1,12 +1,12 @@
 #include "game/enemies/FollowBehavior.h"
 
-#include "engine/register.h"
-#include "game/level/LevelLogic.h"
+#include "engine/scene/register.h"
 #include "game/core/names.h"
 #include "game/core/tags.h"
 #include "game/enemies/PatrolBehaviors.h"
 #include "game/enemies/WanderBehavior.h"
 #include "game/enemies/soldier_support.h"
+#include "game/level/LevelLogic.h"
 
 void FollowBehavior::start() {
     rl::ClipAnimation& animation = soldier::animation(*this);

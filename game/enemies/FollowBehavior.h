@@ -10,11 +10,11 @@
 //            schedules the hand-over ("PatrolOnAction", 1.5 s) — never left by itself
 #include <cstdint>
 
-#include "engine/audio.h"
-#include "engine/clip_animation.h"
-#include "engine/component.h"
-#include "engine/navigation.h"
-#include "engine/object.h"
+#include "engine/animation/clip_animation.h"
+#include "engine/navigation/navigation.h"
+#include "engine/scene/component.h"
+#include "engine/scene/object.h"
+#include "engine/sound/audio.h"
 #include "game/effects/ambient.h"
 #include "game/enemies/shot_cadence.h"
 

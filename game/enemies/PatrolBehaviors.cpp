@@ -1,12 +1,12 @@
 #include "game/enemies/PatrolBehaviors.h"
 
-#include "engine/log.h"
-#include "engine/register.h"
-#include "game/level/LevelLogic.h"
+#include "engine/base/log.h"
+#include "engine/scene/register.h"
 #include "game/core/names.h"
 #include "game/core/tags.h"
 #include "game/enemies/FollowBehavior.h"
 #include "game/enemies/soldier_support.h"
+#include "game/level/LevelLogic.h"
 
 namespace {
 const rl::Name kIdle{"Idle"};

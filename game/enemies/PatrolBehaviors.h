@@ -15,11 +15,11 @@
 #include <cstdint>
 #include <vector>
 
-#include "engine/audio.h"
-#include "engine/clip_animation.h"
-#include "engine/component.h"
-#include "engine/navigation.h"
-#include "engine/object.h"
+#include "engine/animation/clip_animation.h"
+#include "engine/navigation/navigation.h"
+#include "engine/scene/component.h"
+#include "engine/scene/object.h"
+#include "engine/sound/audio.h"
 #include "game/effects/ambient.h"
 #include "game/enemies/patrol_loop.h"
 #include "game/enemies/shot_cadence.h"

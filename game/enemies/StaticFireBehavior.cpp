@@ -1,11 +1,11 @@
 #include "game/enemies/StaticFireBehavior.h"
 
 #include "engine/engine.h"
-#include "engine/register.h"
-#include "game/level/LevelLogic.h"
+#include "engine/scene/register.h"
 #include "game/core/names.h"
 #include "game/core/tags.h"
 #include "game/enemies/soldier_support.h"
+#include "game/level/LevelLogic.h"
 
 namespace {
 constexpr float kFade = 0.2f;

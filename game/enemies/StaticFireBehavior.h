@@ -3,10 +3,10 @@
 // clock: 3 s of rest turned toward a rest point, then 5 s of fire turned slowly toward the
 // player's aim point, with damage on every frame of clear line to the player. It freezes
 // while the level is paused (particles off); the clock-based cycle goes on underneath.
-#include "engine/audio.h"
-#include "engine/clip_animation.h"
-#include "engine/component.h"
-#include "engine/object.h"
+#include "engine/animation/clip_animation.h"
+#include "engine/scene/component.h"
+#include "engine/scene/object.h"
+#include "engine/sound/audio.h"
 #include "game/effects/ambient.h"
 #include "game/enemies/fire_cycle.h"
 #include "game/enemies/shot_cadence.h"

@@ -1,7 +1,7 @@
 #include "game/enemies/TowerSoliderAI.h"
 
 #include "engine/engine.h"
-#include "engine/register.h"
+#include "engine/scene/register.h"
 #include "game/core/names.h"
 #include "game/core/tags.h"
 #include "game/enemies/soldier_support.h"

@@ -11,10 +11,10 @@
 #include <cstdint>
 #include <vector>
 
-#include "engine/audio.h"
-#include "engine/clip_animation.h"
-#include "engine/component.h"
-#include "engine/object.h"
+#include "engine/animation/clip_animation.h"
+#include "engine/scene/component.h"
+#include "engine/scene/object.h"
+#include "engine/sound/audio.h"
 #include "game/effects/ambient.h"
 #include "game/enemies/patrol_loop.h"
 #include "game/enemies/shot_cadence.h"

@@ -1,8 +1,8 @@
 #include "game/enemies/Turrets.h"
 
+#include "engine/base/errors.h"
 #include "engine/engine.h"
-#include "engine/errors.h"
-#include "engine/register.h"
+#include "engine/scene/register.h"
 #include "game/core/names.h"
 #include "game/core/required.h"
 #include "game/enemies/soldier_support.h"

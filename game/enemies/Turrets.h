@@ -6,9 +6,9 @@
 //                        rests 2.5 s and aims 1.5 s
 //   VehicleTurretRotate  every 8 s rests 3 s, then aims 5 s with its muzzle particles on and a
 //                        shot sound every 2/15 s
-#include "engine/audio.h"
-#include "engine/component.h"
-#include "engine/object.h"
+#include "engine/scene/component.h"
+#include "engine/scene/object.h"
+#include "engine/sound/audio.h"
 #include "game/effects/ambient.h"
 #include "game/enemies/fire_cycle.h"
 #include "game/enemies/shot_cadence.h"

@@ -1,9 +1,9 @@
 #include "game/enemies/WanderBehavior.h"
 
-#include "engine/debug_draw.h"
-#include "engine/log.h"
-#include "engine/random.h"
-#include "engine/register.h"
+#include "engine/base/log.h"
+#include "engine/base/random.h"
+#include "engine/render/debug_draw.h"
+#include "engine/scene/register.h"
 #include "game/core/tags.h"
 #include "game/enemies/FollowBehavior.h"
 #include "game/enemies/soldier_support.h"

@@ -9,10 +9,10 @@
 #include <cstdint>
 #include <vector>
 
-#include "engine/clip_animation.h"
-#include "engine/component.h"
-#include "engine/math.h"
-#include "engine/navigation.h"
+#include "engine/animation/clip_animation.h"
+#include "engine/base/math.h"
+#include "engine/navigation/navigation.h"
+#include "engine/scene/component.h"
 
 enum class WanderingState : std::int32_t { Moving = 0, Pausing = 1 };
 

@@ -3,12 +3,12 @@
 #include <optional>
 #include <vector>
 
-#include "engine/audio.h"
-#include "engine/clip_animation.h"
+#include "engine/animation/clip_animation.h"
+#include "engine/base/errors.h"
 #include "engine/engine.h"
-#include "engine/errors.h"
-#include "engine/object.h"
-#include "engine/physics.h"
+#include "engine/physics/physics.h"
+#include "engine/scene/object.h"
+#include "engine/sound/audio.h"
 #include "game/core/names.h"
 #include "game/core/random_range.h"
 #include "game/core/required.h"

@@ -1,9 +1,9 @@
 #include "game/level/LevelLogic.h"
 
+#include "engine/base/log.h"
 #include "engine/engine.h"
-#include "engine/gui.h"
-#include "engine/log.h"
-#include "engine/register.h"
+#include "engine/interface/gui.h"
+#include "engine/scene/register.h"
 #include "game/core/names.h"
 #include "game/core/preference_keys.h"
 #include "game/core/required.h"

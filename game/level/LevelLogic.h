@@ -9,9 +9,9 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/component.h"
-#include "engine/name.h"
-#include "engine/object.h"
+#include "engine/base/name.h"
+#include "engine/scene/component.h"
+#include "engine/scene/object.h"
 
 class LevelLogic : public rl::Component {
 public:

@@ -1,7 +1,7 @@
 #include "game/level/LockLevel.h"
 
 #include "engine/engine.h"
-#include "engine/register.h"
+#include "engine/scene/register.h"
 #include "game/core/preference_keys.h"
 
 void LockLevel::start() { LockLevels(); }

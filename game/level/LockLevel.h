@@ -1,7 +1,7 @@
 #pragma once
 // The progress initialiser: gives every level after the first of each world an unlock mark
 // of 0 (locked) where it has none yet. Marks already stored are never touched.
-#include "engine/component.h"
+#include "engine/scene/component.h"
 
 class LockLevel : public rl::Component {
 public:

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <string>
 
-#include "engine/register.h"
+#include "engine/scene/register.h"
 #include "game/core/tags.h"
 #include "game/level/LevelLogic.h"
 

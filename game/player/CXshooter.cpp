@@ -1,8 +1,8 @@
 #include "game/player/CXshooter.h"
 
 #include "engine/engine.h"
-#include "engine/input.h"
-#include "engine/register.h"
+#include "engine/input/input.h"
+#include "engine/scene/register.h"
 #include "game/core/input_names.h"
 #include "game/core/random_range.h"
 #include "game/player/RayFirer.h"

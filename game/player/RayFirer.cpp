@@ -1,9 +1,9 @@
 #include "game/player/RayFirer.h"
 
+#include "engine/base/log.h"
 #include "engine/engine.h"
-#include "engine/log.h"
-#include "engine/object.h"
-#include "engine/register.h"
+#include "engine/scene/object.h"
+#include "engine/scene/register.h"
 #include "game/core/names.h"
 #include "game/core/random_range.h"
 #include "game/core/required.h"

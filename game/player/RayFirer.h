@@ -9,9 +9,9 @@
 // (game/core/soldier_rule.h): "BulletHit" 25 or 100, or nothing, not even a mark.
 #include <cstdint>
 
-#include "engine/component.h"
-#include "engine/physics.h"
-#include "engine/scene_file.h"
+#include "engine/content/scene_file.h"
+#include "engine/physics/physics.h"
+#include "engine/scene/component.h"
 #include "kits/weapons/melee.h"
 
 class RayFirer : public rl::Component, public MeleeStriker {

@@ -3,9 +3,9 @@
 #include <algorithm>
 
 #include "engine/engine.h"
-#include "engine/input.h"
-#include "engine/physics.h"
-#include "engine/register.h"
+#include "engine/input/input.h"
+#include "engine/physics/physics.h"
+#include "engine/scene/register.h"
 #include "game/core/input_names.h"
 #include "game/core/names.h"
 #include "game/core/random_range.h"

@@ -16,14 +16,14 @@
 // - A dry gun refilled by "pickAmmo" may reload again; an empty clip never fires.
 #include <cstdint>
 
-#include "engine/audio.h"
-#include "engine/clip_animation.h"
-#include "engine/component.h"
-#include "engine/object.h"
-#include "engine/ref.h"
-#include "engine/render.h"
-#include "engine/scene_file.h"
-#include "engine/sequence.h"
+#include "engine/animation/clip_animation.h"
+#include "engine/content/scene_file.h"
+#include "engine/render/render.h"
+#include "engine/scene/component.h"
+#include "engine/scene/object.h"
+#include "engine/scene/ref.h"
+#include "engine/scene/sequence.h"
+#include "engine/sound/audio.h"
 
 class RayFirer;
 class WeaponInventory;

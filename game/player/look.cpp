@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "engine/engine.h"
-#include "engine/object.h"
-#include "engine/register.h"
+#include "engine/scene/object.h"
+#include "engine/scene/register.h"
 #include "game/core/input_names.h"
 #include "game/core/player_values.h"
 

@@ -3,7 +3,7 @@
 // tilts the camera pivot from "Mouse Y" within limits, takes the weapon's recoil kicks and
 // switches the cursor between locked and confined with Escape. Both turn a third as fast
 // while the aimed flag is set (with the default sensitivities).
-#include "engine/component.h"
+#include "engine/scene/component.h"
 
 class camerarotate : public rl::Component {
 public:

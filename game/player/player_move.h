@@ -26,7 +26,7 @@
 // calls: step() before the move, afterMove() with the flag the move left.
 #include <cstdint>
 
-#include "engine/math.h"
+#include "engine/base/math.h"
 
 namespace playermove {
 

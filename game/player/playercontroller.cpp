@@ -2,10 +2,10 @@
 
 #include <cmath>
 
+#include "engine/base/log.h"
 #include "engine/engine.h"
-#include "engine/log.h"
-#include "engine/register.h"
-#include "engine/render.h"
+#include "engine/render/render.h"
+#include "engine/scene/register.h"
 #include "game/core/input_names.h"
 #include "game/core/names.h"
 #include "game/core/random_range.h"

@@ -9,12 +9,12 @@
 #include <cstdint>
 #include <vector>
 
-#include "engine/animator.h"
-#include "engine/audio.h"
-#include "engine/component.h"
-#include "engine/gui.h"
-#include "engine/object.h"
-#include "engine/physics.h"
+#include "engine/animation/animator.h"
+#include "engine/interface/gui.h"
+#include "engine/physics/physics.h"
+#include "engine/scene/component.h"
+#include "engine/scene/object.h"
+#include "engine/sound/audio.h"
 #include "game/player/player_move.h"
 #include "kits/weapons/ladder_volume.h"
 #include "kits/weapons/weapon_inventory.h"

@@ -1,7 +1,7 @@
 #include "game/player/scope_reticle.h"
 
-#include "engine/object.h"
-#include "engine/register.h"
+#include "engine/scene/object.h"
+#include "engine/scene/register.h"
 #include "game/core/player_values.h"
 
 void ScopeReticle::lateFrame() {

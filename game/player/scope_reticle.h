@@ -1,9 +1,9 @@
 #pragma once
 // The sniper scope's reticle on the heads-up display: shown while the sniper rifle is drawn
 // and aimed (the aimed flag set), hidden otherwise, the crosshair being hidden while aiming.
-#include "engine/component.h"
-#include "engine/gui.h"
-#include "engine/ref.h"
+#include "engine/interface/gui.h"
+#include "engine/scene/component.h"
+#include "engine/scene/ref.h"
 
 class ScopeReticle : public rl::Component {
 public:

@@ -3,10 +3,10 @@
 #include <array>
 #include <string>
 
+#include "engine/base/errors.h"
+#include "engine/content/scene_file.h"
 #include "engine/engine.h"
-#include "engine/errors.h"
-#include "engine/register.h"
-#include "engine/scene_file.h"
+#include "engine/scene/register.h"
 #include "game/core/names.h"
 #include "game/core/random_range.h"
 

@@ -3,9 +3,9 @@
 // object bears its plain or "(Clone)" name) a replacement is scheduled, and 7 s later it is
 // spawned from the slot's template at a random whole-number spot inside the slot's rectangle
 // of the ground plane, at the template's own height. There is no limit on replacements.
-#include "engine/component.h"
-#include "engine/fields.h"
-#include "engine/object.h"
+#include "engine/scene/component.h"
+#include "engine/scene/fields.h"
+#include "engine/scene/object.h"
 
 class SoldierInstantiate : public rl::Component {
 public:

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/debug_draw.h"
-#include "engine/errors.h"
-#include "engine/register.h"
+#include "engine/base/errors.h"
+#include "engine/render/debug_draw.h"
+#include "engine/scene/register.h"
 
 namespace {
 constexpr float kLookAhead = 0.1f;  // how far ahead GetRoutePoint looks for the direction

@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/component.h"
-#include "engine/fields.h"
-#include "engine/math.h"
-#include "engine/object.h"
+#include "engine/base/math.h"
+#include "engine/scene/component.h"
+#include "engine/scene/fields.h"
+#include "engine/scene/object.h"
 
 class WaypointRoute : public rl::Component {
 public:

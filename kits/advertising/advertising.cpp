@@ -1,6 +1,6 @@
 #include "kits/advertising/advertising.h"
 
-#include "engine/log.h"
+#include "engine/base/log.h"
 
 namespace ads {
 

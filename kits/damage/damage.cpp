@@ -1,7 +1,7 @@
 #include "kits/damage/damage.h"
 
-#include "engine/object.h"
-#include "engine/scene.h"
+#include "engine/scene/object.h"
+#include "engine/scene/scene.h"
 
 namespace damage {
 

@@ -4,9 +4,9 @@
 // function takes it and decides death once, and every fall ends the same way (the fallen one's
 // own death steps, a body copy left in its pose, the removal). Each kind keeps its own
 // arithmetic: the soldiers count in floats, the hit-zone targets in whole numbers.
-#include "engine/component.h"
-#include "engine/fields.h"
-#include "engine/math.h"
+#include "engine/base/math.h"
+#include "engine/scene/component.h"
+#include "engine/scene/fields.h"
 
 namespace damage {
 

@@ -3,8 +3,8 @@
 #include <memory>
 #include <vector>
 
-#include "engine/math.h"
-#include "engine/primitive_meshes.h"
+#include "engine/base/math.h"
+#include "engine/render/primitive_meshes.h"
 
 namespace meshcombine {
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "engine/engine.h"
-#include "engine/object.h"
-#include "engine/register.h"
+#include "engine/scene/object.h"
+#include "engine/scene/register.h"
 
 namespace {
 // Flown this much longer than the look-ahead said, the shot has missed its strike (the

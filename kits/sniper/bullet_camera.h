@@ -17,9 +17,9 @@
 //             or flying past the strike it was expected to make -> holding.
 //   holding   shown, still; a new level-ending shot may take it over (-> following).
 //             After `holdTime` of game time -> idle.
-#include "engine/component.h"
-#include "engine/math.h"
-#include "engine/ref.h"
+#include "engine/base/math.h"
+#include "engine/scene/component.h"
+#include "engine/scene/ref.h"
 #include "kits/sniper/sniper_bullet.h"
 
 class BulletCamera : public rl::Component {

@@ -1,9 +1,9 @@
 #include "kits/sniper/bullet_manager.h"
 
-#include "engine/log.h"
-#include "engine/object.h"
-#include "engine/register.h"
-#include "engine/scene.h"
+#include "engine/base/log.h"
+#include "engine/scene/object.h"
+#include "engine/scene/register.h"
+#include "engine/scene/scene.h"
 
 void BulletManager::awake() {
     findLinks();

@@ -5,9 +5,9 @@
 // own, named "BulletManager". Either way a scene has one, and bullets never search the scene.
 #include <optional>
 
-#include "engine/component.h"
-#include "engine/math.h"
-#include "engine/ref.h"
+#include "engine/base/math.h"
+#include "engine/scene/component.h"
+#include "engine/scene/ref.h"
 #include "kits/sniper/bullet_camera.h"
 #include "kits/sniper/environment.h"
 

@@ -2,7 +2,7 @@
 // What a sniper bullet does to each collider it strikes is the game's to say: a component on
 // the bullet template that implements BulletStrikeHandler. Without one, a bullet strikes the
 // first collider in its way with its ordinary impact handling and stops there.
-#include "engine/physics.h"
+#include "engine/physics/physics.h"
 
 class SniperBullet;
 

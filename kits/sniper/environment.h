@@ -1,8 +1,8 @@
 #pragma once
 // The level's wind for sniper bullets: one per level, found by the bullet manager when it
 // wakes; every bullet copies `WindSpeed` as its own wind when it is created.
-#include "engine/component.h"
-#include "engine/math.h"
+#include "engine/base/math.h"
+#include "engine/scene/component.h"
 
 class AS_Environment : public rl::Component {
 public:

@@ -4,11 +4,11 @@
 #include <cmath>
 #include <limits>
 
-#include "engine/log.h"
-#include "engine/object.h"
-#include "engine/physics.h"
-#include "engine/register.h"
-#include "engine/scene.h"
+#include "engine/base/log.h"
+#include "engine/physics/physics.h"
+#include "engine/scene/object.h"
+#include "engine/scene/register.h"
+#include "engine/scene/scene.h"
 
 void HitZoneTarget::losePoints(const damage::Hit& hit) {
     // Wide arithmetic: a huge strike must not wrap round into a heal.

@@ -4,9 +4,9 @@
 // its target and a multiplier: a head zone takes more than a leg).
 #include <string>
 
-#include "engine/component.h"
-#include "engine/ref.h"
-#include "engine/scene_file.h"
+#include "engine/content/scene_file.h"
+#include "engine/scene/component.h"
+#include "engine/scene/ref.h"
 #include "kits/damage/damage.h"
 
 class HitZoneTarget : public damage::Mortal {

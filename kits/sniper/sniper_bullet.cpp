@@ -4,9 +4,9 @@
 #include <cmath>
 
 #include "engine/engine.h"
-#include "engine/object.h"
-#include "engine/register.h"
-#include "engine/scene.h"
+#include "engine/scene/object.h"
+#include "engine/scene/register.h"
+#include "engine/scene/scene.h"
 #include "kits/sniper/bullet_camera.h"
 #include "kits/sniper/bullet_manager.h"
 #include "kits/sniper/bullet_strike.h"

@@ -31,11 +31,11 @@
 #include <cstdint>
 #include <vector>
 
-#include "engine/component.h"
-#include "engine/math.h"
-#include "engine/physics.h"
-#include "engine/ref.h"
-#include "engine/scene_file.h"
+#include "engine/base/math.h"
+#include "engine/content/scene_file.h"
+#include "engine/physics/physics.h"
+#include "engine/scene/component.h"
+#include "engine/scene/ref.h"
 
 class BulletStrikeHandler;
 class BulletManager;

@@ -2,9 +2,9 @@
 // A ladder: a trigger volume and the ladder's bottom and top points. While an object tagged
 // "Player" is inside, whatever on it climbs ladders is told, every frame, the point of the
 // ladder at its height, which way to face and which way is up the ladder.
-#include "engine/component.h"
-#include "engine/math.h"
-#include "engine/object.h"
+#include "engine/base/math.h"
+#include "engine/scene/component.h"
+#include "engine/scene/object.h"
 
 // What a climber is told. `inside` false: it has left the ladder (the rest is then unchanged).
 class LadderClimber {

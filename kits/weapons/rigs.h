@@ -1,11 +1,11 @@
 #pragma once
 // The grenade rig, the knife rig and ammunition pickups of the weapon kit.
-#include "engine/audio.h"
-#include "engine/clip_animation.h"
-#include "engine/component.h"
-#include "engine/ref.h"
-#include "engine/scene_file.h"
-#include "engine/sequence.h"
+#include "engine/animation/clip_animation.h"
+#include "engine/content/scene_file.h"
+#include "engine/scene/component.h"
+#include "engine/scene/ref.h"
+#include "engine/scene/sequence.h"
+#include "engine/sound/audio.h"
 
 class WeaponInventory;
 

@@ -9,10 +9,10 @@
 // the flag clears. None of the messages needs a receiver.
 #include <vector>
 
-#include "engine/component.h"
-#include "engine/gui.h"
-#include "engine/ref.h"
-#include "engine/sequence.h"
+#include "engine/interface/gui.h"
+#include "engine/scene/component.h"
+#include "engine/scene/ref.h"
+#include "engine/scene/sequence.h"
 
 class WeaponInventory : public rl::Component {
 public:

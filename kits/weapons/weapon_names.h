@@ -1,6 +1,6 @@
 #pragma once
 // The names the weapon kit sends, answers and plays, for the guns that work with it.
-#include "engine/name.h"
+#include "engine/base/name.h"
 
 namespace weapons {
 // The tag the kit finds the player by (pickups, ladders, the grenade rig's inventory).

@@ -1,11 +1,11 @@
 #include <algorithm>
 #include <string>
 
+#include "engine/base/log.h"
 #include "engine/engine.h"
-#include "engine/log.h"
-#include "engine/object.h"
-#include "engine/physics.h"
-#include "engine/register.h"
+#include "engine/physics/physics.h"
+#include "engine/scene/object.h"
+#include "engine/scene/register.h"
 #include "kits/weapons/ladder_volume.h"
 #include "kits/weapons/melee.h"
 #include "kits/weapons/rigs.h"

@@ -8,11 +8,11 @@
 #include <string>
 #include <utility>
 
-#include "engine/clip_animation.h"
+#include "engine/animation/clip_animation.h"
+#include "engine/base/log.h"
 #include "engine/engine.h"
-#include "engine/log.h"
-#include "engine/object.h"
-#include "engine/scene.h"
+#include "engine/scene/object.h"
+#include "engine/scene/scene.h"
 
 namespace rl::test {
 namespace {

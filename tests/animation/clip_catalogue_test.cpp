@@ -13,10 +13,10 @@
 
 #include <unistd.h>
 
-#include "support/temp_folder.h"
-#include "engine/clip_animation.h"
-#include "engine/clip_catalogue.h"
+#include "engine/animation/clip_animation.h"
+#include "engine/content/clip_catalogue.h"
 #include "engine/engine.h"
+#include "support/temp_folder.h"
 
 namespace rl::test {
 namespace {

@@ -1,6 +1,6 @@
 // Must not compile: a registration list past RL_EACH's capacity is refused with a clear
 // message rather than cut short (tests/CMakeLists.txt checks the message).
-#include "engine/register.h"
+#include "engine/scene/register.h"
 
 class Crowded : public rl::Component {
 public:

@@ -3,11 +3,11 @@
 #include <algorithm>
 
 #include "effects_fixture.h"
-#include "engine/physics.h"
-#include "engine/primitive_meshes.h"
-#include "engine/render.h"
-#include "engine/render_stats.h"
-#include "engine/scene.h"
+#include "engine/physics/physics.h"
+#include "engine/render/primitive_meshes.h"
+#include "engine/render/render.h"
+#include "engine/render/render_stats.h"
+#include "engine/scene/scene.h"
 
 namespace {
 

@@ -4,11 +4,11 @@
 #include <vector>
 
 #include "effects_fixture.h"
-#include "engine/log.h"
-#include "engine/physics.h"
-#include "game/level/LevelLogic.h"
+#include "engine/base/log.h"
+#include "engine/physics/physics.h"
 #include "game/effects/DamageEnemy.h"
 #include "game/enemies/FollowBehavior.h"
+#include "game/level/LevelLogic.h"
 
 namespace {
 

@@ -8,9 +8,9 @@
 #include <stdexcept>
 #include <string>
 
-#include "engine/audio.h"
+#include "engine/base/random.h"
 #include "engine/engine.h"
-#include "engine/random.h"
+#include "engine/sound/audio.h"
 #include "game/level/LevelLogic.h"
 
 class EffectsFixture : public ::testing::Test {

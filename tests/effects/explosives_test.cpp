@@ -5,16 +5,16 @@
 #include <vector>
 
 #include "effects_fixture.h"
-#include "engine/audio.h"
-#include "engine/immediate_gui.h"
-#include "engine/log.h"
-#include "engine/physics.h"
-#include "engine/render.h"
-#include "engine/screen.h"
-#include "game/level/LevelLogic.h"
+#include "engine/base/log.h"
+#include "engine/interface/immediate_gui.h"
+#include "engine/interface/screen.h"
+#include "engine/physics/physics.h"
+#include "engine/render/render.h"
+#include "engine/sound/audio.h"
 #include "game/effects/DamageEnemy.h"
 #include "game/effects/Explosives.h"
 #include "game/effects/ambient.h"
+#include "game/level/LevelLogic.h"
 
 namespace {
 

@@ -5,11 +5,11 @@
 #include <vector>
 
 #include "effects_fixture.h"
-#include "engine/log.h"
-#include "engine/physics.h"
-#include "game/level/LevelLogic.h"
+#include "engine/base/log.h"
+#include "engine/physics/physics.h"
 #include "game/effects/DamageEnemy.h"
 #include "game/effects/SniperBulletStrike.h"
+#include "game/level/LevelLogic.h"
 #include "kits/sniper/hit_zone.h"
 #include "kits/sniper/sniper_bullet.h"
 

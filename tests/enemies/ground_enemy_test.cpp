@@ -9,11 +9,11 @@
 #include <utility>
 #include <vector>
 
-#include "engine/clip_animation.h"
+#include "engine/animation/clip_animation.h"
+#include "engine/base/log.h"
+#include "engine/base/random.h"
 #include "engine/engine.h"
-#include "engine/log.h"
-#include "engine/physics.h"
-#include "engine/random.h"
+#include "engine/physics/physics.h"
 #include "game/enemies/Enemy.h"
 #include "game/level/LevelLogic.h"
 

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "engine/random.h"
+#include "engine/base/random.h"
 #include "game/enemies/patrol_loop.h"
 
 namespace {

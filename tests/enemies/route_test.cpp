@@ -6,10 +6,10 @@
 #include <optional>
 #include <vector>
 
-#include "engine/debug_draw.h"
+#include "engine/base/errors.h"
+#include "engine/base/log.h"
 #include "engine/engine.h"
-#include "engine/errors.h"
-#include "engine/log.h"
+#include "engine/render/debug_draw.h"
 #include "game/level/LevelLogic.h"
 #include "game/vehicles/WaypointRoute.h"
 

@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
-#include "engine/log.h"
+#include "engine/base/log.h"
 #include "game/enemies/FollowBehavior.h"
 #include "game/enemies/PatrolBehaviors.h"
 #include "game/enemies/WanderBehavior.h"
-#include "game/player/playercontroller.h"
 #include "game/level_fixture.h"
+#include "game/player/playercontroller.h"
 
 // A yard with a wall across it: the player starts behind the wall (hidden from the soldiers)
 // and is moved into view where a test needs it.

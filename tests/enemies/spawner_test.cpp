@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "engine/base/log.h"
+#include "engine/base/random.h"
+#include "engine/content/scene_file.h"
 #include "engine/engine.h"
-#include "engine/log.h"
-#include "engine/random.h"
-#include "engine/scene_file.h"
 #include "game/level/LevelLogic.h"
 #include "game/vehicles/SoldierInstantiate.h"
 

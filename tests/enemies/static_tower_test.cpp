@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "engine/audio.h"
-#include "engine/clip_animation.h"
+#include "engine/animation/clip_animation.h"
+#include "engine/base/log.h"
+#include "engine/base/random.h"
 #include "engine/engine.h"
-#include "engine/log.h"
-#include "engine/random.h"
-#include "engine/register.h"
+#include "engine/scene/register.h"
+#include "engine/sound/audio.h"
 #include "game/effects/ambient.h"
 #include "game/enemies/StaticFireBehavior.h"
 #include "game/enemies/TowerSoliderAI.h"

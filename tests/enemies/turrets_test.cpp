@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/audio.h"
+#include "engine/base/log.h"
 #include "engine/engine.h"
-#include "engine/log.h"
+#include "engine/sound/audio.h"
 #include "game/enemies/Turrets.h"
 #include "game/level/LevelLogic.h"
 

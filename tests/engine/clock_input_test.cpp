@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/input_script.h"
+#include "engine/input/input_script.h"
 #include "engine_fixture.h"
 
 namespace rl::test {

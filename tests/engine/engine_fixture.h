@@ -12,11 +12,11 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/base/log.h"
 #include "engine/engine.h"
-#include "engine/log.h"
-#include "engine/object.h"
-#include "engine/register.h"
-#include "engine/scene.h"
+#include "engine/scene/object.h"
+#include "engine/scene/register.h"
+#include "engine/scene/scene.h"
 
 namespace rl::test {
 

@@ -5,7 +5,7 @@
 #include <thread>
 #include <vector>
 
-#include "engine/scene_file.h"
+#include "engine/content/scene_file.h"
 #include "engine_fixture.h"
 
 namespace rl::test {

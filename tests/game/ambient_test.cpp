@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "engine/render.h"
+#include "engine/render/render.h"
 #include "game/effects/ambient.h"
 #include "level_fixture.h"
 

@@ -3,9 +3,9 @@
 #include <cmath>
 #include <string>
 
-#include "engine/object.h"
-#include "engine/render.h"
-#include "engine/scene.h"
+#include "engine/render/render.h"
+#include "engine/scene/object.h"
+#include "engine/scene/scene.h"
 #include "game/core/player_values.h"
 #include "game/player/SniperShooter.h"
 #include "game/player/look.h"

@@ -10,8 +10,8 @@
 #include <sstream>
 #include <string>
 
+#include "engine/base/random.h"
 #include "engine/engine.h"
-#include "engine/random.h"
 #include "game/level/LevelLogic.h"
 #include "kits/advertising/advertising.h"
 

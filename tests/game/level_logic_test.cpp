@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "engine/gui.h"
-#include "engine/log.h"
+#include "engine/base/log.h"
+#include "engine/interface/gui.h"
 #include "game/level/LockLevel.h"
 #include "level_fixture.h"
 

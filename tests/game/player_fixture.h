@@ -5,9 +5,9 @@
 
 #include <cmath>
 
-#include "engine/audio.h"
-#include "engine/gui.h"
-#include "engine/physics.h"
+#include "engine/interface/gui.h"
+#include "engine/physics/physics.h"
+#include "engine/sound/audio.h"
 #include "game/core/player_values.h"
 #include "game/player/look.h"
 #include "game/player/playercontroller.h"

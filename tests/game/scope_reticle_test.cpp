@@ -1,7 +1,7 @@
 // The sniper scope's reticle shows only while the sniper rifle is drawn and aimed.
-#include "engine/gui.h"
-#include "engine/object.h"
-#include "engine/scene.h"
+#include "engine/interface/gui.h"
+#include "engine/scene/object.h"
+#include "engine/scene/scene.h"
 #include "game/core/player_values.h"
 #include "game/player/scope_reticle.h"
 #include "level_fixture.h"

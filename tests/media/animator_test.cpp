@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/animator.h"
+#include "engine/animation/animator.h"
 #include "media_fixture.h"
 
 namespace rl::test {

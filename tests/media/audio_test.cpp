@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/audio.h"
-#include "engine/register.h"
+#include "engine/scene/register.h"
+#include "engine/sound/audio.h"
 #include "media_fixture.h"
 
 namespace rl::test {

@@ -10,11 +10,11 @@
 
 #include <unistd.h>
 
-#include "support/temp_folder.h"
-#include "engine/audio.h"
-#include "engine/register.h"
-#include "engine/sound_catalogue.h"
+#include "engine/content/sound_catalogue.h"
+#include "engine/scene/register.h"
+#include "engine/sound/audio.h"
 #include "media_fixture.h"
+#include "support/temp_folder.h"
 
 namespace rl::test {
 namespace {

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/device_mapping.h"
-#include "engine/input.h"
-#include "engine/input_actions.h"
+#include "engine/input/device_mapping.h"
+#include "engine/input/input.h"
+#include "engine/input/input_actions.h"
 #include "media_fixture.h"
 
 namespace rl::test {

@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/gui.h"
-#include "engine/register.h"
-#include "engine/screen.h"
+#include "engine/interface/gui.h"
+#include "engine/interface/screen.h"
+#include "engine/scene/register.h"
 #include "media_fixture.h"
 
 namespace rl::test {

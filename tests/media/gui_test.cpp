@@ -4,10 +4,10 @@
 #include <cmath>
 #include <string>
 
-#include "support/temp_folder.h"
-#include "engine/gui.h"
-#include "engine/register.h"
+#include "engine/interface/gui.h"
+#include "engine/scene/register.h"
 #include "media_fixture.h"
+#include "support/temp_folder.h"
 
 namespace rl::test {
 namespace {

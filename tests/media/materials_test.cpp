@@ -10,9 +10,9 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "engine/content/materials.h"
 #include "support/content_names.h"
 #include "support/temp_folder.h"
-#include "engine/materials.h"
 
 namespace rl::test {
 namespace {

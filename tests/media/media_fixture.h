@@ -7,10 +7,10 @@
 #include <memory>
 #include <string>
 
-#include "engine/audio.h"
 #include "engine/engine.h"
-#include "engine/object.h"
-#include "engine/scene.h"
+#include "engine/scene/object.h"
+#include "engine/scene/scene.h"
+#include "engine/sound/audio.h"
 
 namespace rl::test {
 

@@ -1,6 +1,6 @@
 // Particle bursts: the quads fly out, grow and fade, and are gone after their lifetime.
-#include "engine/particles.h"
-#include "engine/render.h"
+#include "engine/render/particles.h"
+#include "engine/render/render.h"
 #include "media_fixture.h"
 
 namespace rl::test {

@@ -4,11 +4,11 @@
 #include <string>
 #include <vector>
 
-#include "engine/log.h"
-#include "engine/physics.h"
-#include "engine/primitive_meshes.h"
-#include "engine/render.h"
-#include "engine/render_stats.h"
+#include "engine/base/log.h"
+#include "engine/physics/physics.h"
+#include "engine/render/primitive_meshes.h"
+#include "engine/render/render.h"
+#include "engine/render/render_stats.h"
 #include "media_fixture.h"
 
 namespace rl::test {

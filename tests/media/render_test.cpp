@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/render.h"
+#include "engine/render/render.h"
 #include "media_fixture.h"
 
 namespace rl::test {

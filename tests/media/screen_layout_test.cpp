@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/canvas_draws.h"
-#include "engine/gui.h"
-#include "engine/screen_layout.h"
+#include "engine/interface/canvas_draws.h"
+#include "engine/interface/gui.h"
+#include "engine/interface/screen_layout.h"
 #include "media_fixture.h"
 
 namespace rl::test {

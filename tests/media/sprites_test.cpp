@@ -10,10 +10,10 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "engine/content/recipe.h"
+#include "engine/content/sprites.h"
 #include "support/content_names.h"
 #include "support/temp_folder.h"
-#include "engine/recipe.h"
-#include "engine/sprites.h"
 
 namespace rl::test {
 namespace {

@@ -13,11 +13,11 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include "engine/base/errors.h"
+#include "engine/content/sound_catalogue.h"
+#include "engine/sound/audio.h"
+#include "engine/sound/sound_synth.h"
 #include "support/temp_folder.h"
-#include "engine/audio.h"
-#include "engine/errors.h"
-#include "engine/sound_catalogue.h"
-#include "engine/sound_synth.h"
 
 namespace rl::test {
 namespace {

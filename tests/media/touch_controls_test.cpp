@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/input.h"
-#include "engine/input_actions.h"
-#include "engine/touch_controls.h"
+#include "engine/input/input.h"
+#include "engine/input/input_actions.h"
+#include "engine/input/touch_controls.h"
 
 namespace rl::test {
 namespace {

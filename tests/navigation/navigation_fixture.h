@@ -8,10 +8,10 @@
 #include <string>
 
 #include "engine/engine.h"
-#include "engine/navigation.h"
-#include "engine/object.h"
-#include "engine/physics.h"
-#include "engine/scene.h"
+#include "engine/navigation/navigation.h"
+#include "engine/physics/physics.h"
+#include "engine/scene/object.h"
+#include "engine/scene/scene.h"
 
 namespace rl::test {
 

@@ -5,9 +5,9 @@
 #include <thread>
 #include <vector>
 
-#include "engine/log.h"
+#include "engine/base/log.h"
 
-#include "engine/register.h"
+#include "engine/scene/register.h"
 #include "navigation_fixture.h"
 
 namespace rl::test {

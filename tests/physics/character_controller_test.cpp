@@ -2,7 +2,7 @@
 // passing through anything.
 #include <cmath>
 
-#include "engine/register.h"
+#include "engine/scene/register.h"
 #include "physics_fixture.h"
 
 namespace rl::test {

@@ -1,8 +1,8 @@
 // Colliders in the world: following their objects, their active flags, their fields and the
 // object's scale.
-#include "engine/log.h"
-#include "engine/register.h"
-#include "engine/primitive_meshes.h"
+#include "engine/base/log.h"
+#include "engine/render/primitive_meshes.h"
+#include "engine/scene/register.h"
 #include "physics_fixture.h"
 
 namespace rl::test {

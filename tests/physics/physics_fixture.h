@@ -8,9 +8,9 @@
 #include <string>
 
 #include "engine/engine.h"
-#include "engine/object.h"
-#include "engine/physics.h"
-#include "engine/scene.h"
+#include "engine/physics/physics.h"
+#include "engine/scene/object.h"
+#include "engine/scene/scene.h"
 
 namespace rl::test {
 

@@ -1,7 +1,7 @@
 // Colliders, bodies and controllers made from a scene file, as a designer writes them.
 #include <filesystem>
 
-#include "engine/errors.h"
+#include "engine/base/errors.h"
 #include "physics_fixture.h"
 
 namespace rl::test {

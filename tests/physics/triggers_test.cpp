@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/register.h"
+#include "engine/scene/register.h"
 #include "physics_fixture.h"
 
 namespace rl::test {

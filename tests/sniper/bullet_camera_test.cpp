@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/log.h"
+#include "engine/base/log.h"
 #include "sniper_fixture.h"
 
 namespace {

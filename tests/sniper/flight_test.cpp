@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/log.h"
+#include "engine/base/log.h"
 #include "kits/sniper/bullet_manager.h"
 #include "kits/sniper/environment.h"
 #include "sniper_fixture.h"

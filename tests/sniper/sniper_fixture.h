@@ -13,10 +13,10 @@
 #include <string>
 #include <vector>
 
+#include "engine/base/random.h"
 #include "engine/engine.h"
-#include "engine/object.h"
-#include "engine/physics.h"
-#include "engine/random.h"
+#include "engine/physics/physics.h"
+#include "engine/scene/object.h"
 #include "kits/sniper/bullet_camera.h"
 #include "kits/sniper/bullet_strike.h"
 #include "kits/sniper/hit_zone.h"

@@ -1,5 +1,5 @@
 // The test strike handlers of sniper_fixture.h, registered for the bullet templates.
-#include "engine/register.h"
+#include "engine/scene/register.h"
 #include "tests/sniper/sniper_fixture.h"
 
 bool StrikeLog::strike(const rl::RaycastHit& hit, SniperBullet& bullet) {

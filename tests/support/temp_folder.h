@@ -10,7 +10,7 @@
 #include <fmt/format.h>
 #include <unistd.h>
 
-#include "engine/errors.h"
+#include "engine/base/errors.h"
 
 namespace rl::test {
 

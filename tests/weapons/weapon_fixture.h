@@ -6,12 +6,13 @@
 #include <string>
 #include <vector>
 
-#include "engine/audio.h"
-#include "engine/clip_animation.h"
-#include "engine/input.h"
-#include "engine/log.h"
-#include "engine/physics.h"
-#include "engine/register.h"
+#include "../game/level_fixture.h"
+#include "engine/animation/clip_animation.h"
+#include "engine/base/log.h"
+#include "engine/input/input.h"
+#include "engine/physics/physics.h"
+#include "engine/scene/register.h"
+#include "engine/sound/audio.h"
 #include "game/core/player_values.h"
 #include "game/level/LevelLogic.h"
 #include "game/player/CXshooter.h"
@@ -19,7 +20,6 @@
 #include "game/player/SniperShooter.h"
 #include "game/player/playercontroller.h"
 #include "kits/weapons/weapon_inventory.h"
-#include "../game/level_fixture.h"
 
 // Writes down the "BulletHit" and "Damage" messages its object receives.
 class HitRecorder : public rl::Component {

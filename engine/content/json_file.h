@@ -1,0 +1,61 @@
+#pragma once
+// What the engine's JSON readers share (scene files, prefabs, the content's catalogues in
+// engine/content/catalogue.h): reading a file, naming a value's type, and the place of a fault —
+// "file: /json/pointer: reason", the pointer escaped so keys with '/' or '~' stay unambiguous.
+#include <cstddef>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+
+#include <fmt/format.h>
+#include <nlohmann/json.hpp>
+
+#include "engine/base/errors.h"
+
+namespace rl::jsonfile {
+
+// The whole file, parsed; a file that cannot be read or parsed throws LoadError (a syntax
+// error gives its line and column).
+nlohmann::json read(const std::filesystem::path& file);
+std::string readText(const std::filesystem::path& file);
+nlohmann::json parse(const std::string& text, const std::filesystem::path& file);
+
+// "a number", "a list", ... for error lines.
+std::string typeName(const nlohmann::json& v);
+
+// "content/sounds.json" for a file in the default folder: short enough for an error line.
+std::string shortName(const std::filesystem::path& file);
+
+struct Place {
+    const std::filesystem::path* file;
+    std::string pointer;
+    Place operator/(std::string_view key) const;
+    Place operator/(std::size_t index) const { return {file, pointer + "/" + std::to_string(index)}; }
+    std::string str() const { return fmt::format("{}: {}", file->string(), pointer.empty() ? "/" : pointer); }
+    [[noreturn]] void fail(std::string_view reason) const { throw LoadError(fmt::format("{}: {}", str(), reason)); }
+};
+
+// The entries of a catalogue file: `doc` must be an object holding just `section`, an object
+// of entries by name. `what` names the catalogue in faults ("sound" for "a sound catalogue").
+// Throws LoadError.
+const nlohmann::json& catalogueSection(const nlohmann::json& doc, const Place& top, const char* what, const char* section);
+
+// One catalogue of type T per content folder, read from `dir / fileName` on first use and kept
+// for the process (references handed out stay valid). The loader thread and the main thread
+// may ask at once; a folder is read once, under the lock, and a faulty file is not kept.
+std::string folderKey(const std::filesystem::path& dir);
+template <class T> const T& cachedPerFolder(const std::filesystem::path& dir, const char* fileName) {
+    static std::mutex mutex;
+    static std::map<std::string, std::unique_ptr<const T>, std::less<>> cache;
+    const std::string key = folderKey(dir);
+    std::lock_guard lock(mutex);
+    auto it = cache.find(key);
+    if (it != cache.end()) return *it->second;
+    auto made = std::make_unique<const T>(dir / fileName);
+    return *cache.emplace(key, std::move(made)).first->second;
+}
+
+}  // namespace rl::jsonfile

@@ -1,0 +1,358 @@
+#include "engine/content/scene_file.h"
+
+#include <fstream>
+#include <sstream>
+#include <unordered_map>
+
+#include "engine/content/json_file.h"
+
+namespace rl {
+namespace {
+
+using json = nlohmann::json;
+
+using jsonfile::Place;
+using jsonfile::typeName;
+
+Vec3 readVec3(const json& v, const Place& at) {
+    if (!v.is_array() || v.size() != 3 || !v[0].is_number() || !v[1].is_number() || !v[2].is_number())
+        at.fail(fmt::format("expected a list of 3 numbers, got {}", typeName(v)));
+    return {v[0].get<float>(), v[1].get<float>(), v[2].get<float>()};
+}
+
+std::unique_ptr<BlueprintNode> copyTree(const BlueprintNode& from, BlueprintNode* parent,
+                                        std::unordered_map<const BlueprintNode*, const BlueprintNode*>& map) {
+    auto to = std::make_unique<BlueprintNode>();
+    to->name = from.name;
+    to->tag = from.tag;
+    to->layer = from.layer;
+    to->active = from.active;
+    to->position = from.position;
+    to->rotation = from.rotation;
+    to->scale = from.scale;
+    to->components = from.components;
+    to->place = from.place;
+    to->parent = parent;
+    map[&from] = to.get();
+    for (const auto& c : from.children) to->children.push_back(copyTree(*c, to.get(), map));
+    return to;
+}
+
+// A deep copy whose paths that started inside the original now start inside the copy.
+std::unique_ptr<BlueprintNode> copyPrefabTree(const BlueprintNode& root) {
+    std::unordered_map<const BlueprintNode*, const BlueprintNode*> map;
+    auto copy = copyTree(root, nullptr, map);
+    auto fix = [&](auto& self, BlueprintNode& n) -> void {
+        for (auto& c : n.components)
+            for (auto& v : c.values)
+                if (auto it = map.find(v.scope); it != map.end()) v.scope = it->second;
+        for (auto& child : n.children) self(self, *child);
+    };
+    fix(fix, *copy);
+    return copy;
+}
+
+const BlueprintNode* resolvePath(const BlueprintNode& scope, bool scopeIsObject, std::string_view path, std::string& why) {
+    if (path == ".") {
+        if (scopeIsObject) return &scope;
+        why = "\".\" names no object here (it means the root of a prefab)";
+        return nullptr;
+    }
+    if (path.empty()) {
+        why = "an empty path names no object";
+        return nullptr;
+    }
+    const BlueprintNode* at = &scope;
+    std::string_view rest = path;
+    while (!rest.empty()) {
+        const auto slash = rest.find('/');
+        const std::string_view part = rest.substr(0, slash);
+        rest = slash == std::string_view::npos ? std::string_view() : rest.substr(slash + 1);
+        const BlueprintNode* next = nullptr;
+        for (const auto& c : at->children) {
+            if (c->name != part) continue;
+            if (next) {
+                why = fmt::format("the path \"{}\" is ambiguous: more than one \"{}\"", path, part);
+                return nullptr;
+            }
+            next = c.get();
+        }
+        if (!next) {
+            why = fmt::format("no object \"{}\" (path \"{}\")", part, path);
+            return nullptr;
+        }
+        at = next;
+    }
+    return at;
+}
+
+// Turns JSON objects into blueprint nodes, expanding prefabs.
+class TreeBuilder {
+public:
+    TreeBuilder(Content& content, const std::filesystem::path& file) : content_(content), file_(file) {}
+
+    // `scope`: where the paths of values read from this file start.
+    void readComponents(const json& list, const Place& at, BlueprintNode& node, const BlueprintNode* scope) {
+        if (!list.is_array()) at.fail(fmt::format("\"components\" must be a list, got {}", typeName(list)));
+        for (std::size_t i = 0; i < list.size(); ++i) {
+            const json& c = list[i];
+            const Place here = at / i;
+            if (!c.is_object()) here.fail(fmt::format("a component must be an object, got {}", typeName(c)));
+            auto type = c.find("type");
+            if (type == c.end() || !type->is_string()) here.fail("a component needs a \"type\" string");
+            const ComponentClass* cls = ComponentClass::find(type->get<std::string>());
+            if (!cls) (here / "type").fail(fmt::format("unknown component type \"{}\"", type->get<std::string>()));
+
+            // A placed prefab's root already carrying this type: these values go onto it.
+            ComponentBlueprint* target = nullptr;
+            if (mergeIntoExisting_)
+                for (auto& existing : node.components)
+                    if (existing.cls == cls) {
+                        target = &existing;
+                        break;
+                    }
+            if (!target) {
+                node.components.push_back({cls, true, {}});
+                target = &node.components.back();
+            }
+            for (auto it = c.begin(); it != c.end(); ++it) {
+                if (it.key() == "type") continue;
+                if (it.key() == "enabled") {
+                    if (!it->is_boolean()) (here / "enabled").fail("\"enabled\" must be true or false");
+                    target->enabled = it->get<bool>();
+                    continue;
+                }
+                const FieldInfo* field = cls->findField(it.key());
+                if (!field) (here / it.key()).fail(fmt::format("{} has no field \"{}\"", cls->name, it.key()));
+                target->values.push_back({field, *it, scope, (here / it.key()).str()});
+            }
+        }
+    }
+
+    std::unique_ptr<BlueprintNode> readObject(const json& o, const Place& at, BlueprintNode* parent, const BlueprintNode* scope,
+                                              int depth) {
+        if (!o.is_object()) at.fail(fmt::format("an object must be a JSON object, got {}", typeName(o)));
+        if (depth > 64) at.fail("objects are nested too deeply");
+        static const std::set<std::string, std::less<>> keys = {"name",     "tag",   "layer",      "active",   "position",
+                                                                "rotation", "scale", "components", "children", "prefab"};
+        for (auto it = o.begin(); it != o.end(); ++it)
+            if (!keys.count(it.key())) (at / it.key()).fail(fmt::format("unknown key \"{}\"", it.key()));
+
+        std::unique_ptr<BlueprintNode> node;
+        const bool placed = o.contains("prefab");
+        if (placed) {
+            const json& p = o["prefab"];
+            if (!p.is_string()) (at / "prefab").fail("\"prefab\" must be the name of a prefab");
+            PrefabRef prefab;
+            try {
+                prefab = content_.prefab(p.get<std::string>());
+            } catch (const LoadError& e) {
+                (at / "prefab").fail(e.what());
+            }
+            node = copyPrefabTree(*prefab->root);
+        } else {
+            node = std::make_unique<BlueprintNode>();
+            if (!o.contains("name")) at.fail("an object needs a \"name\"");
+        }
+        node->parent = parent;
+        node->place = at.str();
+        if (auto it = o.find("name"); it != o.end()) {
+            if (!it->is_string()) (at / "name").fail("\"name\" must be a string");
+            node->name = it->get<std::string>();
+        }
+        if (node->name.empty()) (at / "name").fail("an object's name cannot be empty");
+        if (node->name.find('/') != std::string::npos) (at / "name").fail("an object's name cannot contain '/'");
+        if (auto it = o.find("tag"); it != o.end()) {
+            if (!it->is_string()) (at / "tag").fail("\"tag\" must be a string");
+            node->tag = it->get<std::string>();
+        }
+        if (auto it = o.find("layer"); it != o.end()) {
+            if (!it->is_number_integer() || it->get<long long>() < 0 || it->get<long long>() > 31)
+                (at / "layer").fail("\"layer\" must be a whole number from 0 to 31");
+            node->layer = it->get<int>();
+        }
+        if (auto it = o.find("active"); it != o.end()) {
+            if (!it->is_boolean()) (at / "active").fail("\"active\" must be true or false");
+            node->active = it->get<bool>();
+        }
+        if (auto it = o.find("position"); it != o.end()) node->position = readVec3(*it, at / "position");
+        if (auto it = o.find("rotation"); it != o.end()) node->rotation = fromEuler(readVec3(*it, at / "rotation"));
+        if (auto it = o.find("scale"); it != o.end()) node->scale = readVec3(*it, at / "scale");
+
+        // Paths inside a prefab file start at its root; in a scene they start at the top.
+        const BlueprintNode* valueScope = scope ? scope : node.get();
+        if (auto it = o.find("components"); it != o.end()) {
+            mergeIntoExisting_ = placed;
+            readComponents(*it, at / "components", *node, valueScope);
+            mergeIntoExisting_ = false;
+        }
+        if (auto it = o.find("children"); it != o.end()) {
+            if (!it->is_array()) (at / "children").fail("\"children\" must be a list");
+            for (std::size_t i = 0; i < it->size(); ++i)
+                node->children.push_back(readObject((*it)[i], at / "children" / i, node.get(), valueScope, depth + 1));
+        }
+        return node;
+    }
+
+private:
+    Content& content_;
+    const std::filesystem::path& file_;
+    bool mergeIntoExisting_ = false;
+};
+
+void checkValues(Content& content, const BlueprintNode& node) {
+    BlueprintContext ctx(content, nullptr);
+    auto walk = [&](auto& self, const BlueprintNode& n) -> void {
+        for (const auto& c : n.components)
+            for (const auto& v : c.values) {
+                ctx.setScope(v.scope);
+                std::string why;
+                if (!v.field->check(v.value, ctx, why))
+                    throw LoadError(fmt::format("{}: {}", v.place,
+                                                why.empty() ? fmt::format("{}.{} expects {}, got {}", c.cls->name, v.field->name,
+                                                                          v.field->expected(), typeName(v.value))
+                                                            : fmt::format("{}.{}: {}", c.cls->name, v.field->name, why)));
+            }
+        for (const auto& child : n.children) self(self, *child);
+    };
+    walk(walk, node);
+}
+
+}  // namespace
+
+// --- values read from files ---
+
+BlueprintContext::BlueprintContext(Content& content, const Objects* objects) : content_(content), objects_(objects) {}
+
+const BlueprintNode* BlueprintContext::resolve(std::string_view path, std::string& why) const {
+    return resolvePath(*scope_, scope_->parent != nullptr || !scope_->name.empty(), path, why);
+}
+
+bool BlueprintContext::carries(const BlueprintNode& node, bool (*isA)(const Component&)) const {
+    for (const auto& c : node.components)
+        if (isA(c.cls->prototype())) return true;
+    return false;
+}
+
+PrefabRef BlueprintContext::prefab(std::string_view name, std::string& why) const {
+    try {
+        return content_.prefab(name);
+    } catch (const LoadError& e) {
+        why = e.what();
+        return nullptr;
+    }
+}
+
+SceneObject* BlueprintContext::objectFor(const BlueprintNode& node) const {
+    if (!objects_) return nullptr;
+    auto it = objects_->find(&node);
+    return it == objects_->end() ? nullptr : it->second;
+}
+
+// --- content folder ---
+
+Content::Content(std::filesystem::path dir) : dir_(std::move(dir)) {
+    const auto file = dir_ / "build.json";
+    const json order = jsonfile::read(file);
+    const Place at{&file, ""};
+    if (!order.is_object() || !order.contains("scenes") || !order["scenes"].is_array())
+        at.fail("expected {\"scenes\": [names in build order]}");
+    for (std::size_t i = 0; i < order["scenes"].size(); ++i) {
+        const json& s = order["scenes"][i];
+        if (!s.is_string() || s.get<std::string>().empty()) (at / "scenes" / i).fail("a scene name must be a non-empty string");
+        buildOrder_.push_back(s.get<std::string>());
+    }
+}
+
+int Content::buildIndex(std::string_view scene) const {
+    for (std::size_t i = 0; i < buildOrder_.size(); ++i)
+        if (buildOrder_[i] == scene) return static_cast<int>(i);
+    return -1;
+}
+
+std::filesystem::path Content::sceneFile(std::string_view scene) const {
+    return dir_ / "scenes" / (std::string(scene) + ".json");
+}
+
+PrefabRef Content::prefab(std::string_view name) {
+    std::lock_guard lock(mutex_);
+    if (auto it = prefabs_.find(name); it != prefabs_.end()) return it->second;
+    if (name.empty() || name.find('/') != std::string_view::npos || name.find("..") != std::string_view::npos)
+        throw LoadError(fmt::format("\"{}\" is not a prefab name", name));
+    if (loading_.count(name)) throw LoadError(fmt::format("prefab \"{}\" contains itself", name));
+    const auto file = dir_ / "prefabs" / (std::string(name) + ".json");
+    if (!std::filesystem::exists(file)) throw LoadError(fmt::format("no prefab \"{}\" ({} does not exist)", name, file.string()));
+    loading_.emplace(name);
+    struct Done {
+        std::set<std::string, std::less<>>& set;
+        std::string key;
+        ~Done() { set.erase(key); }
+    } done{loading_, std::string(name)};
+
+    const json root = jsonfile::read(file);
+    TreeBuilder builder(*this, file);
+    auto prefab = std::make_shared<Prefab>();
+    prefab->name = std::string(name);
+    prefab->file = file;
+    prefab->root = builder.readObject(root, Place{&file, ""}, nullptr, nullptr, 0);
+    // Kept before its values are checked: a prefab field naming this very prefab (a spawner of
+    // its own kind) then finds it, instead of reading as the prefab containing itself. A fault
+    // takes it out again, so nothing half-checked stays behind.
+    const auto kept = prefabs_.emplace(std::string(name), prefab).first;
+    try {
+        checkValues(*this, *prefab->root);
+    } catch (...) {
+        prefabs_.erase(kept);
+        throw;
+    }
+    return prefab;
+}
+
+// --- scene files ---
+
+SceneReader::SceneReader(Content& content, std::filesystem::path file, std::string name)
+    : content_(content), file_(std::move(file)), name_(std::move(name)) {}
+
+void SceneReader::runStage(int stage) {
+    switch (stage) {
+        case 0: text_ = jsonfile::readText(file_); break;
+        case 1:
+            json_ = jsonfile::parse(text_, file_);
+            text_.clear();
+            break;
+        case 2: {
+            const Place at{&file_, ""};
+            if (!json_.is_object()) at.fail("a scene file must be a JSON object");
+            for (auto it = json_.begin(); it != json_.end(); ++it)
+                if (it.key() != "name" && it.key() != "objects") (at / it.key()).fail(fmt::format("unknown key \"{}\"", it.key()));
+            blueprint_ = std::make_unique<SceneBlueprint>();
+            blueprint_->file = file_;
+            blueprint_->name = name_;
+            if (auto it = json_.find("name"); it != json_.end()) {
+                if (!it->is_string()) (at / "name").fail("\"name\" must be a string");
+                if (!name_.empty() && it->get<std::string>() != name_)
+                    (at / "name").fail(fmt::format("the file names its scene \"{}\", expected \"{}\"", it->get<std::string>(), name_));
+                blueprint_->name = it->get<std::string>();
+            }
+            if (blueprint_->name.empty()) blueprint_->name = file_.stem().string();
+            const auto objects = json_.find("objects");
+            if (objects == json_.end() || !objects->is_array()) at.fail("a scene needs an \"objects\" list");
+            TreeBuilder builder(content_, file_);
+            for (std::size_t i = 0; i < objects->size(); ++i)
+                blueprint_->top.children.push_back(
+                    builder.readObject((*objects)[i], at / "objects" / i, &blueprint_->top, &blueprint_->top, 0));
+            json_ = nullptr;
+            break;
+        }
+        case 3: checkValues(content_, blueprint_->top); break;
+        default: break;
+    }
+}
+
+std::unique_ptr<SceneBlueprint> readScene(Content& content, const std::filesystem::path& file, std::string name) {
+    SceneReader reader(content, file, std::move(name));
+    for (int i = 0; i < SceneReader::kStages; ++i) reader.runStage(i);
+    return reader.take();
+}
+
+}  // namespace rl

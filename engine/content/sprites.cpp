@@ -1,0 +1,214 @@
+#include "engine/content/sprites.h"
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+
+#include <fmt/format.h>
+
+#include "engine/content/json_file.h"
+#include "engine/content/recipe.h"
+#include "engine/content/scene_file.h"
+
+namespace rl {
+namespace {
+
+using json = nlohmann::json;
+using jsonfile::Place;
+using jsonfile::typeName;
+
+// A shape: how much of it covers a point of the centred square [-1, 1]², from 0 to 1, and
+// how much of its dark outline does (0 where it has none).
+struct Cover {
+    float shape = 0;
+    float outline = 0;
+};
+using Shape = std::function<Cover(float x, float y)>;
+
+// 4 × 4 samples a texel smooth the edges.
+SpritePixels rasterise(const Shape& shape, int size) {
+    constexpr int kSamples = 4;
+    SpritePixels pixels{size, std::vector<std::uint8_t>(static_cast<std::size_t>(size) * size * 4)};
+    std::vector<std::uint8_t>& out = pixels.rgba;
+    const float texel = 2.0f / static_cast<float>(size);
+    for (int py = 0; py < size; ++py)
+        for (int px = 0; px < size; ++px) {
+            float light = 0, dark = 0;
+            for (int sy = 0; sy < kSamples; ++sy)
+                for (int sx = 0; sx < kSamples; ++sx) {
+                    const float x = -1 + (static_cast<float>(px) + (static_cast<float>(sx) + 0.5f) / kSamples) * texel;
+                    const float y = -1 + (static_cast<float>(py) + (static_cast<float>(sy) + 0.5f) / kSamples) * texel;
+                    const Cover c = shape(x, y);
+                    light += c.shape;
+                    dark += std::max(0.0f, c.outline - c.shape);
+                }
+            light /= kSamples * kSamples;
+            dark /= kSamples * kSamples;
+            const float alpha = std::clamp(light + dark, 0.0f, 1.0f);
+            // White where the shape is, black where only its outline is.
+            const float white = alpha > 0 ? std::clamp(light / alpha, 0.0f, 1.0f) : 1.0f;
+            std::uint8_t* t = &out[(static_cast<std::size_t>(py) * size + px) * 4];
+            t[0] = t[1] = t[2] = static_cast<std::uint8_t>(std::lround(white * 255));
+            t[3] = static_cast<std::uint8_t>(std::lround(alpha * 255));
+        }
+    return pixels;
+}
+
+float inside(bool b) { return b ? 1.0f : 0.0f; }
+
+Shape crosshair(RecipeSettings& r, int size) {
+    const float gap = static_cast<float>(r.number("gap", 0.3, 0, 0.95));
+    const float reach = static_cast<float>(r.number("reach", 1, 0.05, 1));
+    const float half = static_cast<float>(r.number("thickness", 0.12, 0.01, 1)) * 0.5f;
+    const bool dot = r.flag("dot", false);
+    const float outline = static_cast<float>(r.number("outline", 0.5, 0, 1));
+    if (gap >= reach) RecipeSettings::fail({"gap"}, "the ticks need \"gap\" below \"reach\"");
+    // The outline is two texels wide, and the ticks stop short of the edge to leave it room
+    // and a clear texel, so nothing is cut at the border or smeared by filtering.
+    const float texel = 2.0f / static_cast<float>(size);
+    const float rim = outline > 0 ? 2 * texel : 0.0f;
+    const float end = std::max(gap, reach - rim - texel);
+    const auto covered = [=](float x, float y, float grow) {
+        const float ax = std::fabs(x), ay = std::fabs(y);
+        const bool across = ay <= half + grow && ax >= gap - grow && ax <= end + grow;
+        const bool down = ax <= half + grow && ay >= gap - grow && ay <= end + grow;
+        const bool centre = dot && ax <= half + grow && ay <= half + grow;
+        return across || down || centre;
+    };
+    return [=](float x, float y) { return Cover{inside(covered(x, y, 0)), outline * inside(covered(x, y, rim))}; };
+}
+
+Shape vignette(RecipeSettings& r, int) {
+    const float inner = static_cast<float>(r.number("inner", 0.5, 0, 0.99));
+    const float power = static_cast<float>(r.number("power", 2, 0.1, 8));
+    return [=](float x, float y) {
+        const float d = std::sqrt(x * x + y * y) / std::sqrt(2.0f);  // 1 in the corners
+        const float t = std::clamp((d - inner) / (1 - inner), 0.0f, 1.0f);
+        return Cover{std::pow(t, power), 0};
+    };
+}
+
+Shape disc(RecipeSettings& r, int) {
+    const float soft = static_cast<float>(r.number("softness", 0.1, 0, 1));
+    return [=](float x, float y) {
+        const float d = std::sqrt(x * x + y * y);
+        return Cover{soft > 0 ? std::clamp((1 - d) / soft, 0.0f, 1.0f) : inside(d <= 1), 0};
+    };
+}
+
+Shape ring(RecipeSettings& r, int) {
+    const float thickness = static_cast<float>(r.number("thickness", 0.15, 0.01, 1));
+    return [=](float x, float y) {
+        const float d = std::sqrt(x * x + y * y);
+        return Cover{inside(d <= 1 && d >= 1 - thickness), 0};
+    };
+}
+
+Shape reticle(RecipeSettings& r, int size) {
+    const float half = static_cast<float>(r.number("thickness", 0.008, 0.002, 0.2)) * 0.5f;
+    const float posts = static_cast<float>(r.number("posts", 0.55, 0, 1));
+    const int dots = r.whole("dots", 4, 0, 10);
+    const float rim = static_cast<float>(r.number("ring", 0.02, 0, 0.5));
+    // The ring sits a texel inside the edge so filtering leaves it whole.
+    const float outer = 1 - 2.0f / static_cast<float>(size);
+    return [=](float x, float y) {
+        const float ax = std::fabs(x), ay = std::fabs(y), d = std::sqrt(x * x + y * y);
+        if (d > outer) return Cover{};
+        // Thin hairs through the middle, thick posts from `posts` out to the ring.
+        const bool hairs = ax <= half || ay <= half;
+        const bool post = (ax <= 3 * half && ay >= posts) || (ay <= 3 * half && ax >= posts);
+        bool dot = false;
+        for (int k = 1; k <= dots && !dot; ++k) {
+            const float at = posts * static_cast<float>(k) / static_cast<float>(dots + 1);
+            const float r2 = 2.2f * half;
+            dot = std::hypot(ax - at, y) <= r2 || std::hypot(x, ay - at) <= r2;
+        }
+        const bool ring = rim > 0 && d >= outer - rim;
+        return Cover{inside(hairs || post || dot || ring), 0};
+    };
+}
+
+struct Kind {
+    std::string name;
+    std::function<Shape(RecipeSettings&, int)> make;
+};
+
+const std::vector<Kind>& kinds() {
+    static const std::vector<Kind> all{{"crosshair", crosshair}, {"vignette", vignette}, {"disc", disc}, {"ring", ring}, {"reticle", reticle}};
+    return all;
+}
+
+}  // namespace
+
+const std::vector<std::string>& spriteKinds() {
+    static const std::vector<std::string> names = [] {
+        std::vector<std::string> out;
+        for (const Kind& k : kinds()) out.push_back(k.name);
+        return out;
+    }();
+    return names;
+}
+
+namespace {
+
+// The recipe's shape for a sprite of that size, its settings checked. Throws RecipeError.
+Shape shapeOf(const json& recipe, int size) {
+    const std::string name = recipeKind(recipe, "", spriteKinds(), "sprite");
+    const Kind& kind = *std::find_if(kinds().begin(), kinds().end(), [&](const Kind& k) { return k.name == name; });
+    RecipeSettings settings(recipe, name);
+    Shape shape = kind.make(settings, size);
+    settings.done();
+    return shape;
+}
+
+}  // namespace
+
+SpritePixels paintSprite(const json& recipe, int size) { return rasterise(shapeOf(recipe, size), size); }
+
+void checkSpriteRecipe(const json& recipe) { shapeOf(recipe, 64); }
+
+SpritePixels Sprite::paint() const { return paintSprite(recipe, size); }
+
+namespace {
+
+Sprite readSprite(const std::string& name, const json& given, const Place& at) {
+    if (!given.is_object())
+        at.fail(fmt::format("expected an object such as {{\"size\": 64, \"recipe\": {{\"kind\": \"disc\"}}}}, got {}", typeName(given)));
+    Sprite sprite{name, 0, nullptr};
+    const json* recipe = nullptr;
+    for (auto field = given.begin(); field != given.end(); ++field) {
+        const json& v = field.value();
+        if (field.key() == "size") {
+            if (!v.is_number_integer() || v.get<long long>() < 4 || v.get<long long>() > 1024)
+                (at / "size").fail(fmt::format("expected a whole number of pixels from 4 to 1024, got {}", v.is_number() ? v.dump() : typeName(v)));
+            sprite.size = v.get<int>();
+        } else if (field.key() == "recipe") {
+            recipe = &v;
+        } else {
+            (at / field.key()).fail(fmt::format("unknown key \"{}\" (a sprite has \"size\" and \"recipe\")", field.key()));
+        }
+    }
+    if (sprite.size == 0) at.fail("a sprite needs \"size\", its width and height in pixels");
+    if (!recipe) at.fail("a sprite needs a \"recipe\", how it is painted");
+    try {
+        checkSpriteRecipe(*recipe);
+        sprite.recipe = *recipe;
+    } catch (const RecipeError& e) {
+        Place place = at / "recipe";
+        for (const std::string& key : e.path()) place = place / key;
+        place.fail(e.what());
+    }
+    return sprite;
+}
+
+}  // namespace
+
+SpriteCatalogue::SpriteCatalogue(std::filesystem::path file) : Catalogue(std::move(file), readSprite) {}
+
+bool FieldCodec<SpriteName>::check(const json& v, FieldContext& ctx, std::string& why) {
+    if (!v.is_string()) return false;
+    if (v.get_ref<const std::string&>().empty()) return true;  // none: a plain rectangle
+    return SpriteCatalogue::forFolder(ctx.content().dir()).find(v.get_ref<const std::string&>(), why) != nullptr;
+}
+
+}  // namespace rl

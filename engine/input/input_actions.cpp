@@ -1,0 +1,85 @@
+#include "engine/input/input_actions.h"
+
+#include "engine/input/input.h"
+#include "engine/input/input_names.h"
+
+namespace rl {
+
+// ---------------------------------------------------------------------------------------------
+// The actions.
+
+namespace {
+
+using K = ActionTarget::Kind;
+
+struct ActionInfo {
+    ActionTarget target;
+    std::string_view label;
+};
+
+const std::array<ActionInfo, kActionCount>& actionInfos() {
+    static const std::array<ActionInfo, kActionCount> infos{{
+        {{K::Move, {}, {0, 1}}, "forward"},
+        {{K::Move, {}, {0, -1}}, "back"},
+        {{K::Move, {}, {-1, 0}}, "left"},
+        {{K::Move, {}, {1, 0}}, "right"},
+        {{K::Button, inputs::Fire1}, "fire"},
+        {{K::Button, inputs::Aim}, "aim"},
+        {{K::Button, inputs::Fire2}, "run"},
+        {{K::Button, inputs::Crouch}, "crouch"},
+        {{K::Button, inputs::Jump}, "jump"},
+        {{K::Button, inputs::Reload}, "reload"},
+        {{K::Button, inputs::Special}, "silencer"},
+        {{K::Button, inputs::ThrowGrenade}, "grenade"},
+        {{K::Button, inputs::Melee}, "knife"},
+        {{K::Message, "SwitchWeapon"}, "switch"},
+        {{K::Key, inputs::KeyC}, "weapon (C)"},
+        {{K::Key, inputs::KeyP}, "pause"},
+        {{K::Key, inputs::KeyEscape}, "cursor"},
+    }};
+    return infos;
+}
+
+}  // namespace
+
+const ActionTarget& actionTarget(Action action) { return actionInfos()[static_cast<std::size_t>(action)].target; }
+std::string_view actionLabel(Action action) { return actionInfos()[static_cast<std::size_t>(action)].label; }
+
+// ---------------------------------------------------------------------------------------------
+// Look rates.
+
+float lookRate(float deltaPixels, float pixelsPerMillimetre, float unscaledSeconds, float perMillimetre) {
+    if (!(unscaledSeconds > 0) || !(pixelsPerMillimetre > 0)) return 0;
+    return deltaPixels / pixelsPerMillimetre / unscaledSeconds * perMillimetre;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The merged frame's write.
+
+bool InputWriter::write(Input& input, const InputFrame& frame) {
+    Vec2 move = frame.move;
+    for (std::size_t i = 0; i < kActionCount; ++i) {
+        const ActionTarget& t = actionTarget(static_cast<Action>(i));
+        if (t.kind == K::Move && frame.held[i]) move += t.move;
+    }
+    move = glm::clamp(move, Vec2(-1.0f), Vec2(1.0f));
+    static const Name axisNames[] = {inputs::Horizontal, inputs::Vertical, inputs::MouseX, inputs::MouseY};
+    const std::array<float, 4> axes{move.x, move.y, frame.look.x, frame.look.y};
+    for (std::size_t i = 0; i < axes.size(); ++i) {
+        if (axes[i] == axes_[i]) continue;
+        input.setAxis(axisNames[i], axes[i]);
+        axes_[i] = axes[i];
+    }
+    bool switchPressed = false;
+    for (std::size_t i = 0; i < kActionCount; ++i) {
+        if (frame.held[i] == held_[i]) continue;
+        held_[i] = frame.held[i];
+        const ActionTarget& t = actionTarget(static_cast<Action>(i));
+        if (t.kind == K::Button) input.setButton(t.name, held_[i]);
+        else if (t.kind == K::Key) input.setKey(t.name, held_[i]);
+        else if (t.kind == K::Message) switchPressed = switchPressed || held_[i];
+    }
+    return switchPressed || frame.wheelSwitches > 0;
+}
+
+}  // namespace rl

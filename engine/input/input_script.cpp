@@ -1,0 +1,134 @@
+#include "engine/input/input_script.h"
+
+#include <algorithm>
+#include <fstream>
+#include <set>
+#include <sstream>
+
+#include <nlohmann/json.hpp>
+
+namespace rl {
+
+InputScript::InputScript(Engine& engine, std::vector<Event> events) : engine_(&engine), events_(std::move(events)) {}
+
+InputScript InputScript::fromFile(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) throw LoadError(fmt::format("{}: cannot be read", file.string()));
+    std::ostringstream s;
+    s << in.rdbuf();
+    return fromJson(s.str(), file.string());
+}
+
+InputScript InputScript::fromJson(const std::string& text, const std::string& origin) {
+    using json = nlohmann::json;
+    json doc;
+    try {
+        doc = json::parse(text);
+    } catch (const json::parse_error& e) {
+        std::string what = e.what();
+        if (auto p = what.find("] "); p != std::string::npos) what = what.substr(p + 2);
+        throw LoadError(fmt::format("{}: {}", origin, what));
+    }
+    auto fail = [&](const std::string& place, const std::string& why) -> void {
+        throw LoadError(fmt::format("{}: {}: {}", origin, place, why));
+    };
+    if (!doc.is_object() || !doc.contains("events") || !doc["events"].is_array())
+        fail("/", "expected {\"events\": [...]}");
+    for (auto it = doc.begin(); it != doc.end(); ++it)
+        if (it.key() != "events") fail("/" + it.key(), "unknown key \"" + it.key() + "\"");
+
+    InputScript script;
+    static const std::set<std::string> keys = {"t", "frame", "axis", "button", "key", "touch", "value", "down", "phase", "x", "y"};
+    const json& events = doc["events"];
+    for (std::size_t i = 0; i < events.size(); ++i) {
+        const json& e = events[i];
+        const std::string at = "/events/" + std::to_string(i);
+        if (!e.is_object()) fail(at, "an event must be an object");
+        for (auto it = e.begin(); it != e.end(); ++it)
+            if (!keys.count(it.key())) fail(at + "/" + it.key(), "unknown key \"" + it.key() + "\"");
+        Event ev;
+        if (e.contains("t") == e.contains("frame")) fail(at, "an event needs exactly one of \"t\" or \"frame\"");
+        if (e.contains("t")) {
+            if (!e["t"].is_number() || e["t"].get<double>() < 0) fail(at + "/t", "\"t\" must be a number of seconds, 0 or more");
+            ev.t = e["t"].get<double>();
+        } else {
+            if (!e["frame"].is_number_integer() || e["frame"].get<long long>() < 0)
+                fail(at + "/frame", "\"frame\" must be a whole number, 0 or more");
+            ev.byFrame = true;
+            ev.frame = e["frame"].get<std::int64_t>();
+        }
+        const int kinds = static_cast<int>(e.contains("axis")) + e.contains("button") + e.contains("key") + e.contains("touch");
+        if (kinds != 1) fail(at, "an event needs exactly one of \"axis\", \"button\", \"key\" or \"touch\"");
+        auto needString = [&](const char* k) {
+            if (!e[k].is_string() || e[k].get<std::string>().empty()) fail(at + "/" + k, std::string("\"") + k + "\" must be a name");
+            return Name(e[k].get<std::string>());
+        };
+        auto needBool = [&](const char* k) {
+            if (!e.contains(k) || !e[k].is_boolean()) fail(at + "/" + k, std::string("\"") + k + "\" must be true or false");
+            return e[k].get<bool>();
+        };
+        auto needNumber = [&](const char* k) {
+            if (!e.contains(k) || !e[k].is_number()) fail(at + "/" + k, std::string("\"") + k + "\" must be a number");
+            return e[k].get<float>();
+        };
+        if (e.contains("axis")) {
+            ev.kind = Event::Kind::Axis;
+            ev.name = needString("axis");
+            ev.value = needNumber("value");
+        } else if (e.contains("button")) {
+            ev.kind = Event::Kind::Button;
+            ev.name = needString("button");
+            ev.down = needBool("down");
+        } else if (e.contains("key")) {
+            ev.kind = Event::Kind::Key;
+            ev.name = needString("key");
+            ev.down = needBool("down");
+        } else {
+            ev.kind = Event::Kind::Touch;
+            if (!e["touch"].is_number_integer()) fail(at + "/touch", "\"touch\" must be a whole-number finger id");
+            ev.touch.id = e["touch"].get<int>();
+            static const std::pair<const char*, TouchPhase> phases[] = {{"began", TouchPhase::Began},
+                                                                        {"moved", TouchPhase::Moved},
+                                                                        {"stationary", TouchPhase::Stationary},
+                                                                        {"ended", TouchPhase::Ended},
+                                                                        {"canceled", TouchPhase::Canceled}};
+            const std::string phase = e.contains("phase") && e["phase"].is_string() ? e["phase"].get<std::string>() : "";
+            auto p = std::find_if(std::begin(phases), std::end(phases), [&](auto& x) { return phase == x.first; });
+            if (p == std::end(phases)) fail(at + "/phase", "\"phase\" must be began, moved, stationary, ended or canceled");
+            ev.touch.phase = p->second;
+            ev.touch.position = {needNumber("x"), needNumber("y")};
+        }
+        script.events_.push_back(ev);
+    }
+    // Events due in the same frame apply in the file's order.
+    return script;
+}
+
+void InputScript::frameBegin() {
+    Input& input = engine_->input();
+    const GameClock& clock = engine_->clock();
+    std::vector<Touch> touches = input.touches();
+    // A finished touch is reported for one frame only; a new or moved one is stationary next.
+    std::erase_if(touches, [](const Touch& t) { return t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled; });
+    for (Touch& t : touches)
+        if (t.phase == TouchPhase::Began || t.phase == TouchPhase::Moved) t.phase = TouchPhase::Stationary;
+    for (Event& e : events_) {
+        e.applied = e.byFrame ? e.frame <= clock.frameCount() : e.t <= clock.timePrecise() + 1e-9;
+        if (!e.applied) continue;
+        switch (e.kind) {
+            case Event::Kind::Axis: input.setAxis(e.name, e.value); break;
+            case Event::Kind::Button: input.setButton(e.name, e.down); break;
+            case Event::Kind::Key: input.setKey(e.name, e.down); break;
+            case Event::Kind::Touch: {
+                auto it = std::find_if(touches.begin(), touches.end(), [&](const Touch& t) { return t.id == e.touch.id; });
+                if (it == touches.end()) touches.push_back(e.touch);
+                else *it = e.touch;
+                break;
+            }
+        }
+    }
+    std::erase_if(events_, [](const Event& e) { return e.applied; });
+    input.setTouches(std::move(touches));
+}
+
+}  // namespace rl

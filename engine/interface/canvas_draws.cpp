@@ -1,0 +1,79 @@
+#include "engine/interface/canvas_draws.h"
+
+#include "engine/interface/gui.h"
+#include "engine/scene/object.h"
+#include "engine/scene/scene.h"
+
+namespace rl {
+
+namespace {
+
+void addElement(const Graphic& g, const ReferenceLayout& layout, std::vector<CanvasDraw>& out) {
+    CanvasDraw d;
+    d.colour = g.color;
+    d.colour.a = g.drawnAlpha();
+    if (!(d.colour.a > 0)) return;
+    const Vec2 at = layout.toScreen(g.position);
+    Vec2 size = g.size * layout.scale;
+    if (const auto* text = dynamic_cast<const Text*>(&g)) {
+        if (text->text.empty() || text->fontSize <= 0) return;
+        d.kind = CanvasDraw::Kind::Text;
+        d.text = text->text;
+        d.fontSize = static_cast<float>(text->fontSize) * layout.scale;
+    } else if (const auto* image = dynamic_cast<const Image*>(&g)) {
+        const float fill = image->drawnFillAmount();
+        if (!(fill > 0)) return;
+        // Gauges fill from the left.
+        size.x *= fill;
+        d.fill = fill;
+        d.kind = image->sprite.empty() ? CanvasDraw::Kind::Rect : CanvasDraw::Kind::Sprite;
+        d.text = image->sprite.name;
+    } else if (const auto* raw = dynamic_cast<const RawImage*>(&g)) {
+        d.kind = raw->texture.empty() ? CanvasDraw::Kind::Rect : CanvasDraw::Kind::Sprite;
+        d.text = raw->texture.name;
+        if (raw->fullScreen) {
+            d.rect = {0, 0, layout.screen.x, layout.screen.y};
+            out.push_back(d);
+            return;
+        }
+    } else if (dynamic_cast<const Button*>(&g)) {
+        d.kind = CanvasDraw::Kind::Rect;  // its label is a Text on a child
+    } else if (const auto* slider = dynamic_cast<const Slider*>(&g)) {
+        // The track dimmed, then the part up to the value in full colour.
+        CanvasDraw track = d;
+        track.colour = Vec4(Vec3(d.colour) * 0.4f, d.colour.a);
+        track.rect = {at.x, at.y, size.x, size.y};
+        out.push_back(track);
+        size.x *= slider->normalizedValue();
+        if (!(size.x > 0)) return;
+        d.kind = CanvasDraw::Kind::Rect;
+    } else {
+        return;
+    }
+    d.rect = {at.x, at.y, size.x, size.y};
+    out.push_back(d);
+}
+
+void addTree(const SceneObject& o, bool canvasRoot, const ReferenceLayout& layout, std::vector<CanvasDraw>& out) {
+    if (!o.activeInHierarchy()) return;
+    // A canvas further down draws its own elements (or hides them, switched off).
+    if (!canvasRoot && o.getComponent<Canvas>()) return;
+    for (const auto& c : o.components()) {
+        const auto* g = dynamic_cast<const Graphic*>(c.get());
+        if (g && g->isActiveAndEnabled()) addElement(*g, layout, out);
+    }
+    for (const SceneObject* child : o.children()) addTree(*child, false, layout, out);
+}
+
+}  // namespace
+
+std::vector<CanvasDraw> collectCanvasDraws(const Scene& scene, const ReferenceLayout& layout) {
+    std::vector<CanvasDraw> out;
+    scene.forEachObject([&](const SceneObject& o) {
+        const Canvas* canvas = o.getComponent<Canvas>();
+        if (canvas && canvas->isActiveAndEnabled()) addTree(o, true, layout, out);
+    });
+    return out;
+}
+
+}  // namespace rl

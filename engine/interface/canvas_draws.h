@@ -1,0 +1,33 @@
+#pragma once
+// What the retained canvases draw this frame, as screen rectangles on the reference layout:
+// the window's GUI only turns these into draw-list calls, so the rules (which elements show,
+// in what order, how a gauge fills) are checked without a display.
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "engine/base/math.h"
+#include "engine/interface/screen_layout.h"
+
+namespace rl {
+
+class Scene;
+
+struct CanvasDraw {
+    enum class Kind : std::uint8_t { Rect, Sprite, Text };
+    Kind kind = Kind::Rect;
+    Vec4 rect{0.0f};     // screen pixels: x, y, width, height; a partly filled image: the filled part
+    Vec4 colour{1.0f};   // alpha is the opacity drawn with: the colour's alpha times the fade
+    std::string_view text;  // Text: what it says; Rect, Sprite: the texture or sprite name
+    float fontSize = 0;  // Text: in screen pixels
+    float fill = 1;      // Sprite: the share of the picture drawn, from its left edge
+};
+
+// Everything the active canvases draw, bottom first: canvases in creation order, and under each
+// one its live elements in tree order (an object's own elements before its children's). An
+// element under a canvas of its own belongs to that one, and a switched-off canvas hides the
+// elements that belong to it. Fully transparent elements, empty texts, texts of no size and
+// empty fills are left out. The views into the elements' strings last until the scene changes.
+std::vector<CanvasDraw> collectCanvasDraws(const Scene& scene, const ReferenceLayout& layout);
+
+}  // namespace rl

@@ -1,0 +1,154 @@
+#include "engine/interface/gui.h"
+
+#include "engine/engine.h"
+#include "engine/interface/screen.h"
+#include "engine/interface/screen_layout.h"
+#include "engine/scene/register.h"
+
+#include <algorithm>
+
+namespace rl {
+
+void Graphic::crossFadeAlpha(float alpha, float duration, bool ignoreTimeScale) {
+    alpha = clamp01(alpha);
+    const bool live = Engine::exists();
+    // The running fade would still have taken this frame's time in this element's step.
+    if (fading_ && live && Engine::current().inFrame() && isActiveAndEnabled()) {
+        const GameClock& clock = gameClock();
+        const std::int64_t now = clock.frameCount();
+        if (fadeStartFrame_ != now && fadeSteppedFrame_ != now) {
+            fadeSteppedFrame_ = now;
+            advanceFade(fadeUnscaled_ ? clock.unscaledDeltaTime() : clock.deltaTime());
+        }
+    }
+    if (!(duration > 0)) {
+        fadeAlpha_ = alpha;
+        fading_ = false;
+        return;
+    }
+    fadeFrom_ = fadeAlpha_;
+    fadeTo_ = alpha;
+    fadeDuration_ = duration;
+    fadeElapsed_ = 0;
+    fadeUnscaled_ = ignoreTimeScale;
+    fading_ = true;
+    fadeStartFrame_ = live ? gameClock().frameCount() : -1;
+}
+
+void Graphic::frame() {
+    if (!fading_) return;
+    const GameClock& clock = gameClock();
+    // The frame it was asked in has already used its time, whichever step came first.
+    if (clock.frameCount() == fadeStartFrame_ || clock.frameCount() == fadeSteppedFrame_) return;
+    fadeSteppedFrame_ = clock.frameCount();
+    advanceFade(fadeUnscaled_ ? clock.unscaledDeltaTime() : clock.deltaTime());
+}
+
+void Graphic::advanceFade(float seconds) {
+    fadeElapsed_ += seconds;
+    if (fadeElapsed_ >= fadeDuration_) {
+        fadeAlpha_ = fadeTo_;
+        fading_ = false;
+        return;
+    }
+    fadeAlpha_ = lerp(fadeFrom_, fadeTo_, fadeElapsed_ / fadeDuration_);
+}
+
+void Button::click() {
+    if (!interactable) return;
+    ++clicks_;
+    if (!target || operation.empty()) return;
+    target->sendMessage(Name(operation), argument.empty() ? MessageArg{} : MessageArg{argument});
+}
+
+void Slider::setValue(float v) {
+    const float lo = std::min(minValue, maxValue), hi = std::max(minValue, maxValue);
+    v = std::clamp(v, lo, hi);
+    if (v == value) return;
+    value = v;
+    if (target && !operation.empty()) target->sendMessage(Name(operation), value);
+}
+
+float Slider::normalizedValue() const { return maxValue != minValue ? clamp01((value - minValue) / (maxValue - minValue)) : 0.0f; }
+
+namespace {
+
+// The buttons and sliders the active canvases show, bottom first (the last one under a
+// point is the one on top).
+void pressables(const SceneObject& o, bool canvasRoot, std::vector<Graphic*>& out) {
+    if (!o.activeInHierarchy()) return;
+    if (!canvasRoot && o.getComponent<Canvas>() && !o.getComponent<Canvas>()->isActiveAndEnabled()) return;
+    for (const auto& c : o.components())
+        if (auto* g = dynamic_cast<Graphic*>(c.get()); g && g->isActiveAndEnabled()) {
+            if (auto* b = dynamic_cast<Button*>(g); b && b->interactable) out.push_back(g);
+            if (auto* sl = dynamic_cast<Slider*>(g); sl && sl->interactable) out.push_back(g);
+        }
+    for (const SceneObject* child : o.children()) pressables(*child, false, out);
+}
+
+bool contains(const Graphic& g, Vec2 at) {
+    return at.x >= g.position.x && at.y >= g.position.y && at.x <= g.position.x + g.size.x && at.y <= g.position.y + g.size.y;
+}
+
+void drag(Slider& s, Vec2 at) {
+    const float t = s.size.x > 0 ? clamp01((at.x - s.position.x) / s.size.x) : 0.0f;
+    s.setValue(s.minValue + (s.maxValue - s.minValue) * t);
+}
+
+}  // namespace
+
+void GuiEvents::beforeFrameSteps() {
+    const auto& touches = engine_.input().touches();
+    if (touches.empty() && presses_.empty()) return;
+    const Vec2 screen(static_cast<float>(std::max(Screen::width, 1)), static_cast<float>(std::max(Screen::height, 1)));
+    const ReferenceLayout layout = referenceLayout(screen);
+    std::vector<Graphic*> targets;
+    bool looked = false;
+    for (const Touch& t : touches) {
+        // Touches count from the bottom-left corner; the interface from the top-left.
+        const Vec2 at = layout.toReference({t.position.x, screen.y - t.position.y});
+        auto press = std::find_if(presses_.begin(), presses_.end(), [&](const Press& p) { return p.touch == t.id; });
+        if (t.phase == TouchPhase::Began) {
+            if (!looked) {
+                engine_.scene().forEachObject([&](SceneObject& o) {
+                    if (auto* c = o.getComponent<Canvas>(); c && c->isActiveAndEnabled()) pressables(o, true, targets);
+                });
+                looked = true;
+            }
+            Graphic* top = nullptr;
+            for (Graphic* g : targets)
+                if (contains(*g, at)) top = g;
+            if (press != presses_.end()) presses_.erase(press);
+            if (!top) continue;
+            Press p{t.id, {}, {}};
+            if (auto* b = dynamic_cast<Button*>(top)) p.button = b;
+            if (auto* sl = dynamic_cast<Slider*>(top)) {
+                p.slider = sl;
+                drag(*sl, at);
+            }
+            presses_.push_back(p);
+        } else if (press != presses_.end()) {
+            if (t.phase == TouchPhase::Moved && press->slider) drag(*press->slider, at);
+            if (t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled) {
+                const Ref<Button> button = press->button;
+                presses_.erase(press);
+                if (t.phase == TouchPhase::Ended && button && contains(*button, at)) button->click();
+            }
+        }
+    }
+}
+
+namespace {
+[[maybe_unused]] const bool registered = EngineSystem::registerBuiltIn(
+    300, [](Engine& engine) -> std::unique_ptr<EngineSystem> { return std::make_unique<GuiEvents>(engine); });
+}  // namespace
+
+RL_COMPONENT(Canvas)
+RL_COMPONENT_BASE(Graphic, RL_FIELDS(color, position, size))
+RL_COMPONENT(Text, RL_BASE(Graphic), RL_FIELDS(text, fontSize))
+RL_COMPONENT(RawImage, RL_BASE(Graphic), RL_FIELDS(texture, fullScreen))
+RL_COMPONENT(Image, RL_BASE(Graphic), RL_FIELDS(sprite, fillAmount))
+RL_COMPONENT(Button, RL_BASE(Graphic), RL_FIELDS(target, operation, argument, interactable))
+RL_COMPONENT(Slider, RL_BASE(Graphic), RL_FIELDS(minValue, maxValue, value, target, operation, interactable))
+
+}  // namespace rl

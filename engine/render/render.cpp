@@ -1,0 +1,44 @@
+#include "engine/render/render.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/engine.h"
+#include "engine/interface/screen.h"
+#include "engine/render/primitive_meshes.h"
+#include "engine/scene/register.h"
+
+namespace rl {
+
+Camera* Camera::main() {
+    if (!Engine::exists()) return nullptr;
+    static const Name kMainCamera("MainCamera");
+    Camera* found = nullptr;
+    // Through the tag index: the game asks every frame.
+    activeScene().forEachWithTag(kMainCamera, [&](SceneObject& o) {
+        if (found) return;
+        for (const auto& c : o.components())
+            if (auto* camera = dynamic_cast<Camera*>(c.get()); camera && camera->isActiveAndEnabled()) {
+                found = camera;
+                return;
+            }
+    });
+    return found;
+}
+
+Vec3 Camera::screenToWorldPoint(Vec3 screen) const {
+    const float w = static_cast<float>(std::max(Screen::width, 1)), h = static_cast<float>(std::max(Screen::height, 1));
+    const float halfHeight = screen.z * std::tan(glm::radians(fieldOfView) * 0.5f);
+    const float halfWidth = halfHeight * w / h;
+    const SceneObject& o = object();
+    return o.position() + o.forward() * screen.z + o.right() * ((2 * screen.x / w - 1) * halfWidth) +
+           o.up() * ((2 * screen.y / h - 1) * halfHeight);
+}
+
+const MeshData* MeshRenderer::meshData() const { return sharedMesh ? sharedMesh.get() : findPrimitiveMesh(mesh); }
+
+RL_COMPONENT(Camera, RL_FIELDS(fieldOfView, nearClip, farClip, depth))
+RL_COMPONENT(Light, RL_FIELDS(color, intensity, range))
+RL_COMPONENT(MeshRenderer, RL_FIELDS(mesh, material, color))
+
+}  // namespace rl

@@ -1,0 +1,53 @@
+#pragma once
+// What the renderer draws: cameras, lights and mesh renderers. Headless, a null renderer
+// stands in and these only hold their settings.
+#include <memory>
+#include <string>
+
+#include "engine/base/math.h"
+#include "engine/scene/component.h"
+
+namespace rl {
+
+struct MeshData;
+
+class Camera : public Component {
+public:
+    float fieldOfView = 60;  // vertical, degrees
+    float nearClip = 0.1f;
+    float farClip = 1000;
+    float depth = 0;  // drawn in increasing depth order
+
+    // The first active, enabled camera on an object tagged "MainCamera" in the active scene
+    // (objects in the order the tag index holds them); null if none, or when no engine runs.
+    static Camera* main();
+
+    // The world point at `screen` (pixels from the bottom-left corner of the Screen) and
+    // `screen.z` units in front of the camera; at depth 0 that is the camera's own position.
+    Vec3 screenToWorldPoint(Vec3 screen) const;
+};
+
+class Light : public Component {
+public:
+    enum class Type { Directional, Point, Spot };
+    Type type = Type::Point;  // set in code only
+    Vec4 color{1.0f};
+    float intensity = 1;
+    float range = 10;
+};
+
+// A mesh drawn with a material. The material is the renderer's own copy, so changing its
+// colour leaves other objects alone.
+class MeshRenderer : public Component {
+public:
+    std::string mesh;      // asset name
+    std::string material;  // asset name of the material it starts from
+    Vec4 color{1.0f};      // this renderer's material colour
+    // A mesh made at run time (merged scenery); drawn instead of the named one when set.
+    std::shared_ptr<const MeshData> sharedMesh;
+
+    // What it draws: the run-time mesh, else the named primitive; null for none of either.
+    const MeshData* meshData() const;
+};
+
+}  // namespace rl

@@ -1,0 +1,112 @@
+#pragma once
+// What a frame draws and what it costs, worked out without a GPU: the cameras in order, the
+// batches each one draws, the lights it sees. The window's renderer draws exactly this plan,
+// and headless runs count it, so a report shows the figures the window would.
+//
+// Which cameras, in which order: every enabled camera on an active object, in increasing
+// `depth` (equal depths in creation order). Each is one of two kinds:
+//   - An overlay camera has depth > 0 and rides an object that itself carries a live camera of
+//     lower depth (the weapon camera on "Player/Camera"). It draws only the objects under its
+//     parent object (the guns), with its own field of view, over what is already there.
+//   - Any other camera is a view camera (the world camera, the bullet camera). It draws the sky
+//     and every object except those under a live overlay camera's parent, so that the guns are
+//     not drawn twice.
+// The first camera drawn clears colour and depth; each later one clears depth only.
+//
+// What is drawn: every live MeshRenderer on an active object whose mesh is set (an unknown
+// mesh name draws a "cube" and an unknown material "default", with one warning per name). Opaque
+// renderers of one mesh and material make one instanced draw per camera; blended ones (a
+// material whose blend is not opaque, engine/content/materials.h) follow, one draw each, farthest
+// first. A view camera's sky is one more draw of one triangle.
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/base/math.h"
+#include "engine/content/materials.h"
+
+namespace rl {
+
+class Camera;
+class Light;
+class Scene;
+class SceneObject;
+struct MeshData;
+
+struct RenderStats {
+    int drawCalls = 0;
+    int triangles = 0;
+};
+
+// ---------------------------------------------------------------------------------------------
+// Cameras: the one place where world space meets the GPU's clip space.
+
+// World to the camera's eye space: the camera's world pose without its scale, inverted.
+Mat4 viewMatrix(const SceneObject& camera);
+// Perspective from the vertical field of view (degrees), near and far clip and `aspect`
+// (width / height). Left-handed like the world: +Z in front of the camera, clip depth from -1
+// at the near plane to 1 at the far one.
+Mat4 projectionMatrix(const Camera& camera, float aspect);
+
+// ---------------------------------------------------------------------------------------------
+// The frame plan.
+
+struct FrameOptions {
+    float aspect = 16.0f / 9.0f;
+    // Objects with a box, sphere or capsule collider (not a trigger) and no mesh renderer are
+    // drawn as their shape in the collider material: for looking at scenes that have no meshes.
+    bool drawColliders = false;
+};
+
+struct DrawInstance {
+    Mat4 model;
+    Vec4 colour;
+};
+
+struct DrawBatch {
+    const MeshData* mesh;
+    const MaterialInfo* material;
+    std::vector<DrawInstance> instances;
+    float distance = 0;  // blended: from the camera, for the back-to-front order
+};
+
+struct PointLight {
+    Vec3 position;
+    Vec3 colour;  // times intensity
+    float range;
+};
+
+inline constexpr int kMaxPointLights = 4;
+
+struct CameraPass {
+    const Camera* camera;
+    bool overlay = false;
+    bool clearColour = false;
+    bool drawSky = false;
+    Mat4 view{1.0f}, projection{1.0f};
+    Vec3 eye{0.0f};
+    float farClip = 1000;
+    std::vector<DrawBatch> opaque;
+    std::vector<DrawBatch> blended;  // farthest first
+    std::vector<PointLight> pointLights;  // nearest to the camera first, at most kMaxPointLights
+};
+
+struct Sun {
+    Vec3 direction;  // the way the light travels (down into the world)
+    Vec3 colour;     // times intensity
+};
+
+struct FramePlan {
+    std::vector<CameraPass> passes;
+    Sun sun;
+    RenderStats stats;
+};
+
+// The sun when the scene has no directional light: high in the south-west.
+Sun defaultSun();
+
+FramePlan planFrame(const Scene& scene, const FrameOptions& options = {});
+// The draw calls and triangles the window's renderer issues for the scene as it is now.
+RenderStats countFrame(const Scene& scene, const FrameOptions& options = {});
+
+}  // namespace rl

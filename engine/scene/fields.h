@@ -1,0 +1,217 @@
+#pragma once
+// How designer fields are read from scene files. Each field type has a codec that checks a
+// JSON value before anything is created (so a bad file loads nothing), applies it to a new
+// component, and after spawning points references into the copied tree at their copies.
+//
+// Values: bool; int (whole numbers only); float (any number); string; Vec2/Vec3/Vec4 as
+// arrays of numbers; Quat as Euler degrees [x, y, z]; lists as arrays; object references as a
+// path of names ("Canvas/GameOver"; "." is the root of the prefab being read) or null;
+// component references as the path of the object that carries it; prefabs by name.
+#include <memory>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/base/math.h"
+#include "engine/scene/component.h"
+#include "engine/scene/object.h"
+
+namespace rl {
+
+struct BlueprintNode;
+class Content;
+class Prefab;
+using PrefabRef = std::shared_ptr<const Prefab>;
+
+class FieldContext {
+public:
+    virtual ~FieldContext() = default;
+    // The node a path names, or nullptr with `why` filled.
+    virtual const BlueprintNode* resolve(std::string_view path, std::string& why) const = 0;
+    // Whether the node carries a component for which `isA` holds.
+    virtual bool carries(const BlueprintNode& node, bool (*isA)(const Component&)) const = 0;
+    virtual PrefabRef prefab(std::string_view name, std::string& why) const = 0;
+    // The content folder the file is read from (asset catalogues).
+    virtual Content& content() const = 0;
+    // While applying: the object made for a node.
+    virtual SceneObject* objectFor(const BlueprintNode& node) const = 0;
+};
+
+class RemapContext {
+public:
+    virtual ~RemapContext() = default;
+    // The copy of `original` when it lies inside the copied tree; otherwise `original`.
+    virtual SceneObject* map(SceneObject* original) const = 0;
+};
+
+template <class T> struct FieldCodec;  // specialised per supported type
+
+namespace detail {
+inline bool isNumber(const nlohmann::json& v) { return v.is_number(); }
+inline bool isWhole(const nlohmann::json& v) {
+    if (v.is_number_integer()) return true;
+    if (!v.is_number_float()) return false;
+    const double d = v.get<double>();
+    return d == static_cast<double>(static_cast<long long>(d));
+}
+inline bool numberArray(const nlohmann::json& v, std::size_t n) {
+    if (!v.is_array() || v.size() != n) return false;
+    for (const auto& e : v)
+        if (!e.is_number()) return false;
+    return true;
+}
+}  // namespace detail
+
+template <> struct FieldCodec<bool> {
+    static std::string expected() { return "true or false"; }
+    static bool check(const nlohmann::json& v, FieldContext&, std::string&) { return v.is_boolean(); }
+    static void apply(bool& f, const nlohmann::json& v, FieldContext&) { f = v.get<bool>(); }
+};
+
+template <> struct FieldCodec<int> {
+    static std::string expected() { return "a whole number"; }
+    static bool check(const nlohmann::json& v, FieldContext&, std::string& why) {
+        if (!detail::isWhole(v)) return false;
+        const double d = v.get<double>();
+        if (d < -2147483648.0 || d > 2147483647.0) {
+            why = "the number is out of range for a whole-number field";
+            return false;
+        }
+        return true;
+    }
+    static void apply(int& f, const nlohmann::json& v, FieldContext&) { f = static_cast<int>(v.get<double>()); }
+};
+
+template <> struct FieldCodec<float> {
+    static std::string expected() { return "a number"; }
+    static bool check(const nlohmann::json& v, FieldContext&, std::string&) { return v.is_number(); }
+    static void apply(float& f, const nlohmann::json& v, FieldContext&) { f = v.get<float>(); }
+};
+
+template <> struct FieldCodec<std::string> {
+    static std::string expected() { return "a string"; }
+    static bool check(const nlohmann::json& v, FieldContext&, std::string&) { return v.is_string(); }
+    static void apply(std::string& f, const nlohmann::json& v, FieldContext&) { f = v.get<std::string>(); }
+};
+
+template <> struct FieldCodec<Name> {
+    static std::string expected() { return "a string"; }
+    static bool check(const nlohmann::json& v, FieldContext&, std::string&) { return v.is_string(); }
+    static void apply(Name& f, const nlohmann::json& v, FieldContext&) { f = Name(v.get<std::string>()); }
+};
+
+template <int N, class V> struct VectorCodec {
+    static std::string expected() { return fmt::format("a list of {} numbers", N); }
+    static bool check(const nlohmann::json& v, FieldContext&, std::string&) { return detail::numberArray(v, N); }
+    static void apply(V& f, const nlohmann::json& v, FieldContext&) {
+        for (int i = 0; i < N; ++i) f[i] = v[static_cast<std::size_t>(i)].get<float>();
+    }
+};
+template <> struct FieldCodec<Vec2> : VectorCodec<2, Vec2> {};
+template <> struct FieldCodec<Vec3> : VectorCodec<3, Vec3> {};
+template <> struct FieldCodec<Vec4> : VectorCodec<4, Vec4> {};
+
+template <> struct FieldCodec<Quat> {
+    static std::string expected() { return "Euler angles in degrees [x, y, z]"; }
+    static bool check(const nlohmann::json& v, FieldContext&, std::string&) { return detail::numberArray(v, 3); }
+    static void apply(Quat& f, const nlohmann::json& v, FieldContext&) {
+        f = fromEuler(Vec3(v[0].get<float>(), v[1].get<float>(), v[2].get<float>()));
+    }
+};
+
+template <class T> struct FieldCodec<std::vector<T>> {
+    static std::string expected() { return "a list, each entry " + FieldCodec<T>::expected(); }
+    static bool check(const nlohmann::json& v, FieldContext& ctx, std::string& why) {
+        if (!v.is_array()) return false;
+        for (std::size_t i = 0; i < v.size(); ++i) {
+            std::string inner;
+            if (!FieldCodec<T>::check(v[i], ctx, inner)) {
+                why = fmt::format("entry {}: {}", i, inner.empty() ? "expected " + FieldCodec<T>::expected() : inner);
+                return false;
+            }
+        }
+        return true;
+    }
+    static void apply(std::vector<T>& f, const nlohmann::json& v, FieldContext& ctx) {
+        f.assign(v.size(), T{});
+        for (std::size_t i = 0; i < v.size(); ++i) {
+            if constexpr (std::is_same_v<T, bool>) {
+                bool b = false;
+                FieldCodec<bool>::apply(b, v[i], ctx);
+                f[i] = b;
+            } else {
+                FieldCodec<T>::apply(f[i], v[i], ctx);
+            }
+        }
+    }
+    static void remap(std::vector<T>& f, const RemapContext& ctx) {
+        if constexpr (requires(T& t) { FieldCodec<T>::remap(t, ctx); })
+            for (auto& e : f) FieldCodec<T>::remap(e, ctx);
+    }
+};
+
+template <> struct FieldCodec<ObjectRef> {
+    static std::string expected() { return "the path of an object, or null"; }
+    static bool check(const nlohmann::json& v, FieldContext& ctx, std::string& why) {
+        if (v.is_null()) return true;
+        if (!v.is_string()) return false;
+        return ctx.resolve(v.get<std::string>(), why) != nullptr;
+    }
+    static void apply(ObjectRef& f, const nlohmann::json& v, FieldContext& ctx) {
+        std::string why;
+        const BlueprintNode* node = v.is_null() ? nullptr : ctx.resolve(v.get<std::string>(), why);
+        f = node ? ctx.objectFor(*node) : nullptr;
+    }
+    static void remap(ObjectRef& f, const RemapContext& ctx) { f = ctx.map(f.get()); }
+};
+
+template <class C> requires std::is_base_of_v<Component, C> struct FieldCodec<Ref<C>> {
+    static std::string expected() { return "the path of an object with a " + classOf<C>().name + ", or null"; }
+    static bool isA(const Component& c) { return dynamic_cast<const C*>(&c) != nullptr; }
+    static bool check(const nlohmann::json& v, FieldContext& ctx, std::string& why) {
+        if (v.is_null()) return true;
+        if (!v.is_string()) return false;
+        const BlueprintNode* node = ctx.resolve(v.get<std::string>(), why);
+        if (!node) return false;
+        if (!ctx.carries(*node, &isA)) {
+            why = fmt::format("\"{}\" has no {}", v.get<std::string>(), classOf<C>().name);
+            return false;
+        }
+        return true;
+    }
+    static void apply(Ref<C>& f, const nlohmann::json& v, FieldContext& ctx) {
+        std::string why;
+        const BlueprintNode* node = v.is_null() ? nullptr : ctx.resolve(v.get<std::string>(), why);
+        SceneObject* o = node ? ctx.objectFor(*node) : nullptr;
+        f = o ? o->getComponent<C>() : nullptr;
+    }
+    static void remap(Ref<C>& f, const RemapContext& ctx) {
+        C* c = f.get();
+        if (!c) return;
+        SceneObject* copy = ctx.map(&c->object());
+        if (copy == &c->object()) return;
+        // The same place among the copy's components of that kind.
+        const auto originals = c->object().template getComponents<C>();
+        const auto copies = copy->template getComponents<C>();
+        for (std::size_t i = 0; i < originals.size() && i < copies.size(); ++i)
+            if (originals[i] == c) f = copies[i];
+    }
+};
+
+template <> struct FieldCodec<PrefabRef> {
+    static std::string expected() { return "the name of a prefab, or null"; }
+    static bool check(const nlohmann::json& v, FieldContext& ctx, std::string& why) {
+        if (v.is_null()) return true;
+        if (!v.is_string()) return false;
+        return ctx.prefab(v.get<std::string>(), why) != nullptr;
+    }
+    static void apply(PrefabRef& f, const nlohmann::json& v, FieldContext& ctx) {
+        std::string why;
+        f = v.is_null() ? nullptr : ctx.prefab(v.get<std::string>(), why);
+    }
+};
+
+}  // namespace rl
