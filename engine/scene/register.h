@@ -107,17 +107,17 @@ bool checkField(const nlohmann::json& v, FieldContext& ctx, std::string& why) {
     using T = typename MemberTraits<decltype(M)>::Type;
     return FieldCodec<T>::check(v, ctx, why);
 }
-template <auto M>
+// `C` is the registered class: the member may belong to one of its bases (a component that
+// also derives from a plain struct of settings registers the struct's fields as its own).
+template <class C, auto M>
 void applyField(Component& c, const nlohmann::json& v, FieldContext& ctx) {
-    using Traits = MemberTraits<decltype(M)>;
-    FieldCodec<typename Traits::Type>::apply(static_cast<typename Traits::Class&>(c).*M, v, ctx);
+    using T = typename MemberTraits<decltype(M)>::Type;
+    FieldCodec<T>::apply(static_cast<C&>(c).*M, v, ctx);
 }
-template <auto M>
+template <class C, auto M>
 void remapField(Component& c, const RemapContext& ctx) {
-    using Traits = MemberTraits<decltype(M)>;
-    using T = typename Traits::Type;
-    if constexpr (requires(T & t) { FieldCodec<T>::remap(t, ctx); })
-        FieldCodec<T>::remap(static_cast<typename Traits::Class&>(c).*M, ctx);
+    using T = typename MemberTraits<decltype(M)>::Type;
+    if constexpr (requires(T & t) { FieldCodec<T>::remap(t, ctx); }) FieldCodec<T>::remap(static_cast<C&>(c).*M, ctx);
 }
 
 }  // namespace detail
@@ -139,7 +139,7 @@ public:
         using T = typename detail::MemberTraits<decltype(M)>::Type;
         // The description is made when an error needs it: it may name classes registered later.
         cls_.fields.push_back(
-            {name, &FieldCodec<T>::expected, &detail::checkField<M>, &detail::applyField<M>, &detail::remapField<M>});
+            {name, &FieldCodec<T>::expected, &detail::checkField<M>, &detail::applyField<C, M>, &detail::remapField<C, M>});
     }
     template <auto F>
     void operation(const char* name) {

@@ -30,7 +30,7 @@
 
 namespace playermove {
 
-// The designer values of playercontroller, under its names; the defaults are its defaults.
+// The movement's designer values: playercontroller derives from this, so these are its own fields.
 struct Tuning {
     float jumpHeight = 2;  // upward speed of a jump
     float jumpinterval = 1.5f;

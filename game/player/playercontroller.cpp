@@ -48,7 +48,7 @@ void playercontroller::ladderChanged(bool inside, rl::Vec3 position, rl::Vec3 fa
 void playercontroller::frame() {
     const float dt = rl::gameClock().deltaTime();
     const float now = rl::gameClock().time();
-    const playermove::Tuning t = tuning();
+    const playermove::Tuning& t = *this;
 
     // Others change these between frames: the step sees their word and they see its.
     movement.canrun = canrun;
@@ -101,22 +101,6 @@ playermove::Input playercontroller::gatherInput(float now) {
     }
     in.now = now;
     return in;
-}
-
-playermove::Tuning playercontroller::tuning() const {
-    return {.jumpHeight = jumpHeight,
-            .jumpinterval = jumpinterval,
-            .gravity = gravity,
-            .normalspeed = normalspeed,
-            .runspeed = runspeed,
-            .crouchspeed = crouchspeed,
-            .crouchHeight = crouchHeight,
-            .normalHeight = normalHeight,
-            .camerahighposition = camerahighposition,
-            .cameralowposition = cameralowposition,
-            .climbspeed = climbspeed,
-            .falldamage = falldamage,
-            .falltreshold = falltreshold};
 }
 
 bool playercontroller::roomAbove() {

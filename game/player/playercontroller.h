@@ -21,30 +21,22 @@
 
 class playerrotate;
 
-class playercontroller : public rl::Component, public LadderClimber, private playermove::Headroom {
+// The designer fields of the movement rules are its Tuning's own (jumpHeight, gravity, ...):
+// the component is its tuning, and the step reads it as it is.
+class playercontroller : public rl::Component,
+                         public LadderClimber,
+                         public playermove::Tuning,
+                         private playermove::Headroom {
 public:
     rl::ObjectRef mycamera;  // its world yaw is "forward"
-    float jumpHeight = 2;    // upward speed of a jump
-    float jumpinterval = 1.5f;
     rl::Ref<rl::Text> healthtext;
     std::vector<rl::AudioClipRef> hurtsounds;
     rl::Ref<rl::RawImage> painflashtexture;
-    float gravity = 20;
-    float normalspeed = 4;
-    float runspeed = 8;
-    float crouchspeed = 1;
-    float crouchHeight = 1;
-    float normalHeight = 2;
-    float camerahighposition = 1.75f;
-    float cameralowposition = 0.9f;
     float dampTime = 2;
-    float climbspeed = 2;
     rl::Ref<rl::AudioSource> myAudioSource;   // movement loops, the jump at the press
     rl::Ref<rl::AudioSource> myAudioSource2;  // leaving the ground, landing, hurt
     rl::AudioClipRef walkloop, runloop, crouchloop, climbloop;
     rl::AudioClipRef jumpclip, landclip;
-    float falldamage = 0;
-    float falltreshold = 2;
     rl::ObjectRef weaponroot;
     rl::ObjectRef head;
     int mask = 0;  // layers that block standing up or crouching
@@ -72,7 +64,6 @@ public:
 
 private:
     playermove::Input gatherInput(float now);
-    playermove::Tuning tuning() const;
     void applyBeforeMove(const playermove::Step& step, float dt);
     void applyAfterMove(const playermove::Landing& landing);
     void playSteps(playermove::Gait gait);
