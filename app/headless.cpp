@@ -46,7 +46,7 @@ std::string usage() {
            "  --log FILE           write the log to FILE\n"
            "  --log-level L        trace, debug, info, warn or error (default info)\n"
            "  --report FILE        write a JSON report at exit\n"
-           "  --ads-ready          the advertising stand-in has an interstitial ready\n"
+           "  --ads-ready          every advertising network has every kind of advertisement ready\n"
            "in the window (without --headless):\n"
            "  --screenshot FILE    write a PNG of the last frame (with --frames N: of frame N), then quit\n"
            "  --touch              the mouse works the on-screen touch controls\n"
@@ -160,7 +160,6 @@ int runHeadless(const RunOptions& options) {
         rl::Log::setConsoleLevel(options.quietConsole ? std::max(options.logLevel, rl::LogLevel::Warn) : options.logLevel);
     }
     rl::Random::seed(options.seed);
-    ads::Advertising::setInterstitialReady(options.adsReady);
 
     try {
         std::optional<rl::InputScript> script;
@@ -170,6 +169,9 @@ int runHeadless(const RunOptions& options) {
         engineOptions.preferencesFile = options.prefs ? *options.prefs : rl::Preferences::defaultPath();
         engineOptions.deterministicLoads = true;
         rl::Engine engine(engineOptions);
+        ads::Advertising& advertising = ads::Advertising::instance();
+        advertising.configureFromFolder(engine.content().dir());
+        if (options.adsReady) advertising.makeEverythingReady();
         if (script) {
             script->attach(engine);
             engine.addSystem(*script);

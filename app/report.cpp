@@ -78,7 +78,7 @@ nlohmann::json makeReport(rl::Engine& engine, std::int64_t framesRun) {
     // What the window would draw of the last frame: the same plan the renderer follows.
     const rl::RenderStats drawn = rl::countFrame(scene);
     r["render"] = {{"drawCalls", drawn.drawCalls}, {"triangles", drawn.triangles}};
-    r["advertising"] = {{"interstitialsShown", ads::Advertising::interstitialsShown()}};
+    r["advertising"] = {{"interstitialsShown", ads::Advertising::instance().interstitialsShown()}};
     r["preferences"] = engine.preferences().toJson();
     return r;
 }

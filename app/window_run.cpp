@@ -18,6 +18,7 @@
 #include "engine/window/renderer.h"
 #include "engine/window/window.h"
 #include "engine/window/window_gui.h"
+#include "kits/advertising/advertising.h"
 
 namespace {
 
@@ -47,6 +48,8 @@ int runWindowed(const RunOptions& options) {
     engineOptions.preferencesFile = options.prefs ? *options.prefs : rl::Preferences::defaultPath();
     engineOptions.deterministicLoads = false;  // a loader thread: the window keeps drawing
     rl::Engine engine(engineOptions);
+    ads::Advertising::instance().configureFromFolder(engine.content().dir());
+    if (options.adsReady) ads::Advertising::instance().makeEverythingReady();
 
     std::string why;
     if (auto device = rl::makeOpenALBackend(&why)) engine.system<rl::AudioSystem>().setBackend(std::move(device));

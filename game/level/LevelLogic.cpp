@@ -29,7 +29,8 @@ void hideOverlay() {
 }
 
 void showInterstitialIfReady() {
-    if (ads::Advertising::isInterstitialReady()) ads::Advertising::showInterstitial();
+    ads::Advertising& advertising = ads::Advertising::instance();
+    if (advertising.isInterstitialReady()) advertising.showInterstitial();
 }
 
 }  // namespace

@@ -17,11 +17,18 @@
 
 class LevelFixture : public ::testing::Test {
 protected:
+    // The game's advertising networks, each with every kind of advertisement ready.
+    static void advertisementsReady() {
+        ads::Advertising::instance().configureFromFolder(RIDGELINE_CONTENT_DIR);
+        ads::Advertising::instance().makeEverythingReady();
+    }
+    static int interstitialsShown() { return ads::Advertising::instance().interstitialsShown(); }
+
     void SetUp() override {
         LevelLogic::resetForNewRun();
         rl::Random::seed(1);  // the same draws whatever ran before
         LevelLogic::intance.reset();
-        ads::Advertising::reset();
+        ads::Advertising::instance().reset();
         engine_ = std::make_unique<rl::Engine>(rl::EngineOptions{.contentDir = RIDGELINE_CONTENT_DIR});
     }
     void TearDown() override {

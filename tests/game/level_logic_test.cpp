@@ -40,7 +40,7 @@ TEST_F(LevelLogicTest, StartResetsPlayerHealthButNotThePauseAndAlertFlags) {
 }
 
 TEST_F(LevelLogicTest, EmptyObjectiveListCompletesAtOnceAndShowsTheNextLevelPanel2Point5SecondsLater) {
-    ads::Advertising::setInterstitialReady(true);
+    advertisementsReady();
     load("hub.json");
     frames(1);
     EXPECT_TRUE(hub().levelComplete);
@@ -52,12 +52,12 @@ TEST_F(LevelLogicTest, EmptyObjectiveListCompletesAtOnceAndShowsTheNextLevelPane
     EXPECT_FALSE(shown("Interface/GamePlayUI"));
     EXPECT_FALSE(shown("Interface/GUIelements"));
     EXPECT_EQ(pref("level1:4"), 1);
-    EXPECT_EQ(ads::Advertising::interstitialsShown(), 1);
+    EXPECT_EQ(interstitialsShown(), 1);
     EXPECT_EQ(hub().worldIndex, 1);
     EXPECT_EQ(hub().levelIndex, 4);
     // Further frames with every counter at zero schedule nothing more.
     seconds(6);
-    EXPECT_EQ(ads::Advertising::interstitialsShown(), 1);
+    EXPECT_EQ(interstitialsShown(), 1);
 }
 
 TEST_F(LevelLogicTest, TheCompletionDelayFollowsTheGameClock) {
@@ -105,8 +105,8 @@ TEST_F(LevelLogicTest, HealthOfZeroOrBelowLosesTheLevel) {
     };
     for (const Case c : {Case{0.01f, false}, Case{0.0f, true}, Case{-0.0f, true}, Case{-25.0f, true}}) {
         SCOPED_TRACE(c.health);
-        ads::Advertising::reset();
-        ads::Advertising::setInterstitialReady(true);
+        ads::Advertising::instance().reset();
+        advertisementsReady();
         loadAs("Level1.6", R"(["Terrorist"])");
         LevelLogic::enemyTerroristInScene = 1;
         frames(1);
@@ -116,7 +116,7 @@ TEST_F(LevelLogicTest, HealthOfZeroOrBelowLosesTheLevel) {
         EXPECT_EQ(shown("Interface/GameOverUI"), c.lost);
         EXPECT_EQ(shown("Interface/GamePlayUI"), !c.lost);
         EXPECT_EQ(shown("Interface/GUIelements"), !c.lost);
-        EXPECT_EQ(ads::Advertising::interstitialsShown(), c.lost ? 1 : 0);
+        EXPECT_EQ(interstitialsShown(), c.lost ? 1 : 0);
     }
 }
 
@@ -127,21 +127,25 @@ TEST_F(LevelLogicTest, NoAdvertisementIsShownWhenNoneIsReady) {
     LevelLogic::playerHealth = 0;
     frames(1);
     EXPECT_TRUE(hub().gameOver);
-    EXPECT_EQ(ads::Advertising::interstitialsShown(), 0);
+    EXPECT_EQ(interstitialsShown(), 0);
 }
 
 TEST_F(LevelLogicTest, ALevelLostAfterItsCompletionLatchesGameOverAndShowsBothPanels) {
-    ads::Advertising::setInterstitialReady(true);
+    advertisementsReady();
     load("hub.json");
     seconds(3);  // completed: the overlay is hidden already
     ASSERT_TRUE(shown("Interface/NextLevelUI"));
+    // The player closes the completion's advertisement once it may be closed.
+    seconds(ads::kInterstitialCountdown + 0.1f);
+    ads::Advertising::instance().close();
+    ASSERT_FALSE(ads::Advertising::instance().fullScreen());
     rl::LogCapture log(rl::LogLevel::Error);
     LevelLogic::playerHealth = -1;
     frames(2);
     EXPECT_TRUE(hub().gameOver);
     EXPECT_TRUE(shown("Interface/GameOverUI"));
     EXPECT_TRUE(shown("Interface/NextLevelUI"));
-    EXPECT_EQ(ads::Advertising::interstitialsShown(), 2);
+    EXPECT_EQ(interstitialsShown(), 2);
     EXPECT_TRUE(log.lines().empty());
 }
 
