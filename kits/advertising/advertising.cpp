@@ -1,5 +1,7 @@
 #include "kits/advertising/advertising.h"
 
+#include "kits/advertising/advertisement_panel.h"
+
 #include <set>
 #include <system_error>
 
@@ -20,7 +22,10 @@ constexpr std::size_t kScreenLines = 20;  // the on-screen writer keeps the late
 class AdvertisingSystem final : public rl::EngineSystem {
 public:
     explicit AdvertisingSystem(rl::Engine& engine) : engine_(engine) {}
-    void afterFrameSteps() override { Advertising::instance().advance(engine_.clock().unscaledDeltaTime()); }
+    void afterFrameSteps() override {
+        Advertising::instance().advance(engine_.clock().unscaledDeltaTime());
+        present(engine_.scene());
+    }
 
 private:
     rl::Engine& engine_;
@@ -35,7 +40,8 @@ private:
 
 bool Network::showBanner(BannerPosition position, BannerSize size) {
     if (!bannerReady) return false;
-    Advertising::instance().bannerShown_ = Banner{name_, position, size};
+    Advertising& layer = Advertising::instance();
+    layer.bannerShown_ = Banner{name_, position, size, ++layer.serial_};
     return true;
 }
 
@@ -116,7 +122,7 @@ bool Advertising::showFullScreen(FullScreen::Kind kind, const std::string& netwo
                                  CompletedCallback completed) {
     if (fullScreen_) return false;
     const bool interstitial = kind == FullScreen::Kind::Interstitial;
-    fullScreen_ = FullScreen{kind, network, 0, interstitial ? kInterstitialCountdown : kRewardedLength};
+    fullScreen_ = FullScreen{kind, network, 0, interstitial ? kInterstitialCountdown : kRewardedLength, ++serial_};
     closed_ = std::move(closed);
     completed_ = std::move(completed);
     if (interstitial) {

@@ -69,12 +69,14 @@ struct Banner {
     std::string network;
     BannerPosition position = BannerPosition::Bottom;
     BannerSize size = BannerSize::Standard;
+    int serial = 0;  // different for every banner shown
 };
 struct FullScreen {
     enum class Kind { Interstitial, Rewarded } kind = Kind::Interstitial;
     std::string network;
     float elapsed = 0;  // seconds of real time it has been up
     float length = 0;   // the countdown
+    int serial = 0;     // different for every advertisement shown
 };
 
 class Advertising {
@@ -143,6 +145,7 @@ private:
     CompletedCallback completed_;
     std::deque<std::string> screenLines_;
     int interstitialsShown_ = 0;
+    int serial_ = 0;
 };
 
 }  // namespace ads
