@@ -66,6 +66,8 @@ void Input::reset() {
     buttons_.clear();
     keys_.clear();
     touches_.clear();
+    pointer_ = Vec2(0.0f);
+    primary_ = State{};
     cursorLock = CursorLock::None;
     cursorVisible = true;
     configureDefaults();

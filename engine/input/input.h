@@ -56,6 +56,11 @@ public:
     void setButton(Name button, bool down) { setState(buttons_[button], down); }
     void setKey(Name key, bool down) { setState(keys_[key], down); }
     void setTouches(std::vector<Touch> touches) { touches_ = std::move(touches); }
+    // The mouse pointer, in screen pixels from the bottom-left corner, and its primary button.
+    void setPointer(Vec2 position, bool primaryDown) {
+        pointer_ = position;
+        setState(primary_, primaryDown);
+    }
     void configureAxis(Name axis, AxisSettings settings) { axes_[axis].settings = settings; }
     // Moves the smoothed axes on; the engine runs it once per frame after the sources.
     void update(float unscaledSeconds);
@@ -70,6 +75,10 @@ public:
     bool keyDown(Name key) const { return pressedNow(keys_, key); }
     bool keyUp(Name key) const { return releasedNow(keys_, key); }
     const std::vector<Touch>& touches() const { return touches_; }
+    Vec2 pointer() const { return pointer_; }
+    bool primaryButton() const { return primary_.down; }
+    bool primaryButtonDown() const { return primary_.pressedFrame == frame_; }
+    bool primaryButtonUp() const { return primary_.releasedFrame == frame_; }
 
     CursorLock cursorLock = CursorLock::None;
     bool cursorVisible = true;
@@ -99,6 +108,8 @@ private:
     std::unordered_map<Name, State> buttons_;
     std::unordered_map<Name, State> keys_;
     std::vector<Touch> touches_;
+    Vec2 pointer_{0.0f};
+    State primary_;
 };
 
 }  // namespace rl

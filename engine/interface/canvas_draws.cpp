@@ -36,7 +36,7 @@ void addElement(const Graphic& g, const ReferenceLayout& layout, std::vector<Can
             out.push_back(d);
             return;
         }
-    } else if (dynamic_cast<const Button*>(&g)) {
+    } else if (dynamic_cast<const UIButton*>(&g)) {
         d.kind = CanvasDraw::Kind::Rect;  // its label is a Text on a child
     } else if (const auto* slider = dynamic_cast<const Slider*>(&g)) {
         // The track dimmed, then the part up to the value in full colour.

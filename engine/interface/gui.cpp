@@ -54,7 +54,7 @@ void Graphic::advanceFade(float seconds) {
     fadeAlpha_ = lerp(fadeFrom_, fadeTo_, fadeElapsed_ / fadeDuration_);
 }
 
-void Button::click() {
+void UIButton::click() {
     if (!interactable) return;
     ++clicks_;
     if (!target || operation.empty()) return;
@@ -80,7 +80,7 @@ void pressables(const SceneObject& o, bool canvasRoot, std::vector<Graphic*>& ou
     if (!canvasRoot && o.getComponent<Canvas>() && !o.getComponent<Canvas>()->isActiveAndEnabled()) return;
     for (const auto& c : o.components())
         if (auto* g = dynamic_cast<Graphic*>(c.get()); g && g->isActiveAndEnabled()) {
-            if (auto* b = dynamic_cast<Button*>(g); b && b->interactable) out.push_back(g);
+            if (auto* b = dynamic_cast<UIButton*>(g); b && b->interactable) out.push_back(g);
             if (auto* sl = dynamic_cast<Slider*>(g); sl && sl->interactable) out.push_back(g);
         }
     for (const SceneObject* child : o.children()) pressables(*child, false, out);
@@ -121,7 +121,7 @@ void GuiEvents::beforeFrameSteps() {
             if (press != presses_.end()) presses_.erase(press);
             if (!top) continue;
             Press p{t.id, {}, {}};
-            if (auto* b = dynamic_cast<Button*>(top)) p.button = b;
+            if (auto* b = dynamic_cast<UIButton*>(top)) p.button = b;
             if (auto* sl = dynamic_cast<Slider*>(top)) {
                 p.slider = sl;
                 drag(*sl, at);
@@ -130,7 +130,7 @@ void GuiEvents::beforeFrameSteps() {
         } else if (press != presses_.end()) {
             if (t.phase == TouchPhase::Moved && press->slider) drag(*press->slider, at);
             if (t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled) {
-                const Ref<Button> button = press->button;
+                const Ref<UIButton> button = press->button;
                 presses_.erase(press);
                 if (t.phase == TouchPhase::Ended && button && contains(*button, at)) button->click();
             }
@@ -148,7 +148,7 @@ RL_COMPONENT_BASE(Graphic, RL_FIELDS(color, position, size))
 RL_COMPONENT(Text, RL_BASE(Graphic), RL_FIELDS(text, fontSize))
 RL_COMPONENT(RawImage, RL_BASE(Graphic), RL_FIELDS(texture, fullScreen))
 RL_COMPONENT(Image, RL_BASE(Graphic), RL_FIELDS(sprite, fillAmount))
-RL_COMPONENT(Button, RL_BASE(Graphic), RL_FIELDS(target, operation, argument, interactable))
+RL_COMPONENT(UIButton, RL_BASE(Graphic), RL_FIELDS(target, operation, argument, interactable))
 RL_COMPONENT(Slider, RL_BASE(Graphic), RL_FIELDS(minValue, maxValue, value, target, operation, interactable))
 
 }  // namespace rl

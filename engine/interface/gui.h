@@ -75,7 +75,7 @@ public:
 // A press target: a touch (or the mouse) that goes down and comes up over it clicks it, which
 // runs `operation` by name on `target` (with `argument` as a string when it is not empty).
 // Pressed anywhere else, or released off it, nothing happens.
-class Button : public Graphic {
+class UIButton : public Graphic {
 public:
     ObjectRef target;
     std::string operation;
@@ -116,7 +116,7 @@ public:
 private:
     struct Press {
         int touch;
-        Ref<Button> button;
+        Ref<UIButton> button;
         Ref<Slider> slider;
     };
     Engine& engine_;

@@ -324,6 +324,8 @@ void WindowGui::feedInput(float unscaledSeconds) {
     m.cursorX = x;
     m.cursorY = y;
     m.haveCursor = true;
+    // The pointer for on-screen buttons: drawable pixels, counted from the bottom.
+    m.input.setPointer({static_cast<float>(x) * scale.x, screen.y - static_cast<float>(y) * scale.y}, left);
     desktop.wheel = std::exchange(events.wheel, 0.0f);
     desktop.mouseLooks = m.cursorMode == GLFW_CURSOR_DISABLED;
     desktop.mouseButtons = !m.options.mouseAsTouch;

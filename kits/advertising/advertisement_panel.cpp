@@ -44,13 +44,13 @@ void makePanel(rl::Scene& scene, const FullScreen& shown) {
     root.addComponent<rl::Canvas>();
     root.addComponent<AdvertisementPanel>().serial = shown.serial;
     // The backdrop is a button that does nothing: it takes every touch meant for what is under it.
-    element<rl::Button>(root, "Backdrop", {0, 0}, {kWidth, kHeight}, {0.05f, 0.07f, 0.06f, 0.94f});
-    element<rl::Button>(root, "Poster", {190, 110}, {900, 420}, {0.76f, 0.62f, 0.38f, 1});
+    element<rl::UIButton>(root, "Backdrop", {0, 0}, {kWidth, kHeight}, {0.05f, 0.07f, 0.06f, 0.94f});
+    element<rl::UIButton>(root, "Poster", {190, 110}, {900, 420}, {0.76f, 0.62f, 0.38f, 1});
     text(root, "Title", {250, 170}, 72, "RIDGELINE", {0.12f, 0.10f, 0.07f, 1});
     text(root, "Line", {250, 280}, 32, "Twelve missions. One rifle. Hold the ridge.", {0.15f, 0.12f, 0.08f, 1});
     text(root, "Network", {250, 460}, 22, fmt::format("advertisement served by {}", shown.network), {0.2f, 0.16f, 0.1f, 1});
     text(root, "Countdown", {470, 580}, 30, "", {1, 1, 1, 0.9f});
-    rl::Button& close = element<rl::Button>(root, "Close", {1040, 40}, {200, 80}, {0.85f, 0.2f, 0.15f, 1});
+    rl::UIButton& close = element<rl::UIButton>(root, "Close", {1040, 40}, {200, 80}, {0.85f, 0.2f, 0.15f, 1});
     close.target = &root;
     close.operation = "CloseAdvertisement";
     text(close.object(), "Label", {1075, 62}, 30, shown.kind == FullScreen::Kind::Rewarded ? "Skip" : "Close", {1, 1, 1, 1});
@@ -65,7 +65,7 @@ void makeBanner(rl::Scene& scene, const Banner& shown) {
     const float top = shown.position == BannerPosition::Bottom ? kHeight - kBannerHeight : 0;
     const float width = shown.size == BannerSize::Smart ? kWidth : 728;
     const float left = (kWidth - width) / 2;
-    element<rl::Button>(root, "Strip", {left, top}, {width, kBannerHeight}, {0.76f, 0.62f, 0.38f, 0.97f});
+    element<rl::UIButton>(root, "Strip", {left, top}, {width, kBannerHeight}, {0.76f, 0.62f, 0.38f, 0.97f});
     text(root, "Line", {left + 30, top + 22}, 30, "RIDGELINE: hold the ridge. Play now", {0.12f, 0.1f, 0.07f, 1});
     text(root, "Network", {left + width - 230, top + 56}, 18, fmt::format("ad: {}", shown.network), {0.2f, 0.16f, 0.1f, 1});
 }

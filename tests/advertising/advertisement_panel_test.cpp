@@ -24,7 +24,7 @@ protected:
         // A button of the game's own, where the panel's poster will lie.
         rl::SceneObject& hud = engine_->scene().createObject("Hud");
         hud.addComponent<rl::Canvas>();
-        pause_ = &engine_->scene().createObject("Pause", &hud).addComponent<rl::Button>();
+        pause_ = &engine_->scene().createObject("Pause", &hud).addComponent<rl::UIButton>();
         pause_->position = {600, 300};
         pause_->size = {80, 80};
         frames(1);
@@ -48,7 +48,7 @@ protected:
     rl::SceneObject* find(const char* path) { return engine_->scene().find(path); }
 
     std::unique_ptr<rl::Engine> engine_;
-    rl::Button* pause_ = nullptr;
+    rl::UIButton* pause_ = nullptr;
 };
 
 TEST_F(AdvertisementPanelTest, AnInterstitialCoversTheGameAndAFingerClosesItAfterTheCountdown) {
@@ -88,7 +88,7 @@ TEST_F(AdvertisementPanelTest, TheBannerIsAStripAtTheBottomUntilHidden) {
     frames(1);
     const rl::SceneObject* strip = find("AdvertisementBanner/Strip");
     ASSERT_NE(strip, nullptr);
-    const auto& b = *strip->getComponent<rl::Button>();
+    const auto& b = *strip->getComponent<rl::UIButton>();
     EXPECT_EQ(b.position.y + b.size.y, 720);
     EXPECT_EQ(b.size.x, 1280) << "a smart banner takes the screen's width";
     ads().hideBanner();

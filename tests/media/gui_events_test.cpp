@@ -46,8 +46,8 @@ protected:
         Screen::height = 720;
         MediaFixture::TearDown();
     }
-    Button& button(SceneObject& canvas, const char* name, Vec2 at, const char* op, const char* arg) {
-        Button& b = make(name, &canvas).addComponent<Button>();
+    UIButton& button(SceneObject& canvas, const char* name, Vec2 at, const char* op, const char* arg) {
+        UIButton& b = make(name, &canvas).addComponent<UIButton>();
         b.position = at;
         b.size = {150, 60};
         b.target = &log_->object();
@@ -62,7 +62,7 @@ protected:
         engine().input().setTouches({});
     }
     PanelLog* log_ = nullptr;
-    Button *resume_ = nullptr, *level_ = nullptr;
+    UIButton *resume_ = nullptr, *level_ = nullptr;
     Slider* volume_ = nullptr;
 };
 
