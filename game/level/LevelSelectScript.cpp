@@ -1,0 +1,63 @@
+#include "game/level/LevelSelectScript.h"
+
+#include <filesystem>
+#include <system_error>
+
+#include "engine/base/log.h"
+#include "engine/content/scene_file.h"
+#include "engine/engine.h"
+#include "engine/scene/register.h"
+#include "game/core/names.h"
+#include "game/core/preference_keys.h"
+#include "game/level/LockLevel.h"
+#include "game/level/loading.h"
+#include "kits/advertising/advertising.h"
+
+namespace {
+
+// A level in the build order whose scene file is not there yet is coming, not playable.
+bool built(const std::string& scene) {
+    std::error_code ec;
+    return std::filesystem::exists(rl::Engine::current().content().sceneFile(scene), ec);
+}
+
+}  // namespace
+
+void LevelSelectScript::start() {
+    for (int w = 1; w <= LockLevel::worlds; ++w)
+        if (rl::activeScene().name() == scenes::levelScreen(w)) {
+            worldIndex = w;
+            CheckLockedLevels();
+        }
+}
+
+void LevelSelectScript::CheckLockedLevels() {
+    const rl::Preferences& prefs = rl::Engine::current().preferences();
+    for (int l = 2; l <= LockLevel::levels; ++l) {
+        levelIndex = l;
+        const int mark = prefs.getInt(prefkeys::level(worldIndex, l), 0);
+        rl::Log::info("{}", mark);
+        if (mark != 1) continue;
+        if (!built(scenes::level(worldIndex, l))) {
+            rl::Log::info("{} is unlocked but not built yet: it stays covered", scenes::level(worldIndex, l));
+            continue;
+        }
+        if (rl::SceneObject* overlay = rl::findObject(objects::LockedLevel(l))) overlay->setActive(false);
+    }
+}
+
+void LevelSelectScript::Selectlevel(const std::string& worldLevel) {
+    ads::Advertising& layer = ads::Advertising::instance();
+    if (layer.isInterstitialReady()) layer.showInterstitial();
+    currentLevel = "Level" + worldLevel;
+    startSequence(loadBehindLoadingScreen(currentLevel));
+}
+
+void LevelSelectScript::ReturnToMenu(const std::string& levelName) {
+    ads::Advertising& layer = ads::Advertising::instance();
+    if (layer.isInterstitialReady()) layer.showInterstitial();
+    rl::Engine::current().loadScene(levelName);
+}
+
+RL_COMPONENT(LevelSelectScript, RL_OPERATIONS(Selectlevel, ReturnToMenu))
+RL_COMPONENT(LevelsControl)

@@ -1,0 +1,159 @@
+// Between the levels: the level select with its locks and loading screen, and the in-level
+// menu's pause, resume, restart, next level and way back to the menu. On a small content folder
+// of its own (tests/scenes/flow/content), where "Level1.4" is in the build order but not built.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <string>
+
+#include "engine/base/log.h"
+#include "engine/engine.h"
+#include "engine/interface/gui.h"
+#include "engine/scene/register.h"
+#include "game/level/LevelLogic.h"
+#include "kits/advertising/advertising.h"
+
+// Stands in for the vehicle hold: counts what the menu asks of it.
+class FlowTestsVehicle : public rl::Component {
+public:
+    int stops = 0, resumes = 0;
+    void StopVehicle() { ++stops; }
+    void ResumeVehicle() { ++resumes; }
+};
+RL_COMPONENT(FlowTestsVehicle, RL_OPERATIONS(StopVehicle, ResumeVehicle))
+
+namespace {
+
+constexpr float kFrame = 1.0f / 60;
+const std::filesystem::path kContent = std::filesystem::path(RIDGELINE_TEST_SCENES) / "flow" / "content";
+
+class LevelFlowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        LevelLogic::resetForNewRun();
+        LevelLogic::intance.reset();
+        ads().reset();
+        engine_ = std::make_unique<rl::Engine>(rl::EngineOptions{.contentDir = kContent});
+        ads().configureFromFolder(RIDGELINE_CONTENT_DIR);
+    }
+    void TearDown() override {
+        engine_.reset();
+        ads().reset();
+        LevelLogic::resetForNewRun();
+    }
+    static ads::Advertising& ads() { return ads::Advertising::instance(); }
+    void load(const char* scene) {
+        engine_->loadScene(scene);
+        frames(1);
+    }
+    void frames(int n) {
+        for (int i = 0; i < n; ++i) engine_->step(kFrame);
+    }
+    rl::SceneObject* find(const std::string& path) { return engine_->scene().find(path); }
+    void press(const char* object, const char* operation, std::string argument = {}) {
+        find(object)->sendMessage(rl::Name(operation), argument.empty() ? rl::MessageArg{} : rl::MessageArg{argument});
+    }
+    bool covered(int level) { return find("LockedLevel" + std::to_string(level)) != nullptr; }
+
+    std::unique_ptr<rl::Engine> engine_;
+};
+
+TEST_F(LevelFlowTest, TheLocksFollowTheStoredMarksAndALevelNotBuiltStaysCovered) {
+    load("LevelScreen1");
+    for (int l = 2; l <= 12; ++l) EXPECT_TRUE(covered(l)) << "first run: level " << l;
+
+    rl::Preferences& prefs = engine_->preferences();
+    prefs.setInt("level1:2", 1);
+    prefs.setInt("level1:3", 1);
+    prefs.setInt("level1:4", 1);  // unlocked, but there is no scene for it yet
+    prefs.setInt("level1:5", 0);
+    load("LevelScreen1");
+    EXPECT_FALSE(covered(2));
+    EXPECT_FALSE(covered(3));
+    EXPECT_TRUE(covered(4));
+    EXPECT_TRUE(covered(5));
+}
+
+TEST_F(LevelFlowTest, AChosenLevelLoadsBehindAFillingSpinningImageAndAnAdvertisementWhenOneIsReady) {
+    for (const bool adReady : {false, true}) {
+        SCOPED_TRACE(adReady);
+        ads().configureFromFolder(RIDGELINE_CONTENT_DIR);
+        if (adReady) ads().makeEverythingReady();
+        load("LevelScreen1");
+        rl::SceneObject* picture = find("LoadingCanvas/LoadingImage");
+        const rl::Canvas& canvas = *find("LoadingCanvas")->getComponent<rl::Canvas>();
+        EXPECT_FALSE(canvas.enabled());
+
+        press("Selection", "Selectlevel", "1.2");
+        EXPECT_TRUE(canvas.enabled()) << "the loading screen shows at once";
+        EXPECT_EQ(ads().fullScreen().has_value(), adReady);
+        const float firstTurn = rl::toEuler(picture->localRotation()).z;
+        float lastFill = picture->getComponent<rl::Image>()->fillAmount;
+        EXPECT_NEAR(std::abs(firstTurn), 45, 0.01);
+        int frame = 0;
+        while (engine_->scene().name() == "LevelScreen1" && frame++ < 20) {
+            frames(1);
+            if (engine_->scene().name() != "LevelScreen1") break;
+            const float fill = picture->getComponent<rl::Image>()->fillAmount;
+            EXPECT_GE(fill, lastFill);
+            EXPECT_LE(fill, 1.0f + 1e-6f);
+            lastFill = fill;
+        }
+        EXPECT_EQ(engine_->scene().name(), "Level1.2");
+        EXPECT_FLOAT_EQ(lastFill, 1.0f) << "full once only the switch is left";
+    }
+}
+
+TEST_F(LevelFlowTest, ALevelThatCannotLoadLeavesThePlayerOnTheSelectionScreen) {
+    load("LevelScreen1");
+    rl::LogCapture log;
+    press("Selection", "Selectlevel", "1.4");
+    frames(3);
+    EXPECT_EQ(engine_->scene().name(), "LevelScreen1");
+    EXPECT_FALSE(find("LoadingCanvas")->getComponent<rl::Canvas>()->enabled());
+    EXPECT_TRUE(log.contains("cannot load \"Level1.4\"")) << "one line says why";
+}
+
+TEST_F(LevelFlowTest, PauseHoldsTheLevelAndItsVehicleAndOnlyPauseShowsAnAdvertisement) {
+    ads().makeEverythingReady();
+    load("Level1.1");
+    press("LevelHub", "PauseGame");
+    EXPECT_TRUE(LevelLogic::gamePaused);
+    EXPECT_NE(find("Interface/GamePauseUI"), nullptr);
+    EXPECT_FALSE(find("GUIelements")->getComponent<rl::Canvas>()->enabled());
+    EXPECT_EQ(ads().interstitialsShown(), 1);
+    EXPECT_EQ(find("Vehicle")->getComponent<FlowTestsVehicle>()->stops, 1);
+    EXPECT_EQ(find("Truck")->getComponent<FlowTestsVehicle>()->stops, 0) << "held by name, not by tag";
+
+    frames(60 * 4);
+    ads().close();  // the player closes the advertisement
+    press("LevelHub", "ResumeGame");
+    EXPECT_FALSE(LevelLogic::gamePaused);
+    EXPECT_EQ(find("Interface/GamePauseUI"), nullptr);
+    EXPECT_TRUE(find("GUIelements")->getComponent<rl::Canvas>()->enabled());
+    EXPECT_EQ(ads().interstitialsShown(), 1) << "no advertisement on resume";
+    EXPECT_EQ(find("Vehicle")->getComponent<FlowTestsVehicle>()->resumes, 1);
+}
+
+TEST_F(LevelFlowTest, RestartReloadsTheSamePlaceAtOnceAndTheMenuAndNextLevelLoadBehindTheScreen) {
+    load("Level1.1");
+    rl::SceneObject* before = find("Sentry");
+    press("LevelHub", "RestartGame");
+    frames(1);
+    EXPECT_EQ(engine_->scene().name(), "Level1.1");
+    EXPECT_NE(find("Sentry"), before) << "a fresh level";
+    EXPECT_FALSE(find("LoadingCanvas")->getComponent<rl::Canvas>()->enabled());
+
+    press("LevelHub", "NextLevel", "Level1.3");
+    EXPECT_TRUE(find("LoadingCanvas")->getComponent<rl::Canvas>()->enabled());
+    frames(20);
+    EXPECT_EQ(engine_->scene().name(), "Level1.3");
+
+    load("Level1.1");
+    press("LevelHub", "ReturnToMenu");
+    frames(20);
+    EXPECT_EQ(engine_->scene().name(), "Menu");
+}
+
+}  // namespace
