@@ -18,6 +18,7 @@
 #include "engine/window/renderer.h"
 #include "engine/window/window.h"
 #include "engine/window/window_gui.h"
+#include "game/level/UIGamePlay.h"
 #include "kits/advertising/advertising.h"
 
 namespace {
@@ -90,6 +91,8 @@ int runWindowed(const RunOptions& options) {
             if (wasFocused) {
                 engine.system<rl::AudioSystem>().backend().setListener({}, {1, 0, 0, 0}, 0, true);
                 rl::Log::info("window: focus lost, the game holds and is silent");
+                // Back at the window, the player finds the level paused, not running.
+                PauseShortcut::pauseActiveLevel();
             }
             wasFocused = false;
             window.waitForEvents(0.1);

@@ -2,7 +2,10 @@
 
 #include "engine/engine.h"
 #include "engine/scene/register.h"
+#include "engine/input/input.h"
+#include "game/core/input_names.h"
 #include "game/core/names.h"
+#include "game/core/required.h"
 #include "game/level/LevelLogic.h"
 #include "game/level/loading.h"
 #include "kits/advertising/advertising.h"
@@ -49,4 +52,28 @@ void UIGamePlay::ReturnToMenu() {
     startSequence(loadBehindLoadingScreen(currentLevel));
 }
 
+namespace {
+bool levelOver() {
+    const LevelLogic* hub = LevelLogic::intance.get();
+    return !hub || hub->gameOver || hub->levelComplete;
+}
+}  // namespace
+
+void PauseShortcut::frame() {
+    if (!rl::Engine::current().input().keyDown(inputs::KeyP) || levelOver()) return;
+    UIGamePlay& menu = requiredComponent<UIGamePlay>(object(), "UIGamePlay");
+    if (LevelLogic::gamePaused) menu.ResumeGame();
+    else menu.PauseGame();
+}
+
+void PauseShortcut::pauseActiveLevel() {
+    if (!rl::Engine::exists() || LevelLogic::gamePaused || levelOver()) return;
+    UIGamePlay* menu = nullptr;
+    rl::activeScene().forEachObject([&](rl::SceneObject& o) {
+        if (!menu && o.activeInHierarchy()) menu = o.getComponent<UIGamePlay>();
+    });
+    if (menu) menu->PauseGame();
+}
+
 RL_COMPONENT(UIGamePlay, RL_OPERATIONS(PauseGame, ResumeGame, RestartGame, NextLevel, ReturnToMenu))
+RL_COMPONENT(PauseShortcut)

@@ -22,3 +22,14 @@ public:
 protected:
     std::string currentLevel;  // the scene to load next
 };
+
+// The pause every level answers: the key P (the window's P, the gamepad's Start and the
+// on-screen pause button all press it) pauses through the in-level menu on its object, and
+// pressed again resumes. Once the level is won or lost it does nothing.
+class PauseShortcut : public rl::Component {
+public:
+    void frame() override;
+    // Pauses the level of the active scene if it can be paused and is not (the window losing
+    // the focus asks this).
+    static void pauseActiveLevel();
+};

@@ -39,7 +39,7 @@ rl::Text& text(rl::SceneObject& parent, const char* name, rl::Vec2 at, int fontS
     return t;
 }
 
-void makePanel(rl::Scene& scene, const FullScreen& shown) {
+rl::SceneObject& makePanel(rl::Scene& scene, const FullScreen& shown) {
     rl::SceneObject& root = scene.createObject(kPanel);
     root.addComponent<rl::Canvas>();
     root.addComponent<AdvertisementPanel>().serial = shown.serial;
@@ -56,9 +56,10 @@ void makePanel(rl::Scene& scene, const FullScreen& shown) {
     text(close.object(), "Label", {1075, 62}, 30, shown.kind == FullScreen::Kind::Rewarded ? "Skip" : "Close", {1, 1, 1, 1});
     // Right from the frame it first shows: its own frame steps begin only in the next one.
     root.getComponent<AdvertisementPanel>()->refresh();
+    return root;
 }
 
-void makeBanner(rl::Scene& scene, const Banner& shown) {
+rl::SceneObject& makeBanner(rl::Scene& scene, const Banner& shown) {
     rl::SceneObject& root = scene.createObject(kBanner);
     root.addComponent<rl::Canvas>();
     root.addComponent<AdvertisementPanel>().serial = shown.serial;
@@ -68,15 +69,12 @@ void makeBanner(rl::Scene& scene, const Banner& shown) {
     element<rl::UIButton>(root, "Strip", {left, top}, {width, kBannerHeight}, {0.76f, 0.62f, 0.38f, 0.97f});
     text(root, "Line", {left + 30, top + 22}, 30, "RIDGELINE: hold the ridge. Play now", {0.12f, 0.1f, 0.07f, 1});
     text(root, "Network", {left + width - 230, top + 56}, 18, fmt::format("ad: {}", shown.network), {0.2f, 0.16f, 0.1f, 1});
+    return root;
 }
 
-rl::SceneObject* findAny(rl::Scene& scene, rl::Name name) {
-    rl::SceneObject* found = nullptr;
-    scene.forEachObject([&](rl::SceneObject& o) {
-        if (!found && o.nameId() == name && !o.parent()) found = &o;
-    });
-    return found;
-}
+// What is on screen now; handles, so a scene switch that takes them along is noticed. Kept
+// here rather than looked for, so a frame with no advertisement costs nothing.
+rl::ObjectRef shownPanel, shownBanner;
 
 }  // namespace
 
@@ -98,18 +96,25 @@ void AdvertisementPanel::CloseAdvertisement() { Advertising::instance().close();
 
 void present(rl::Scene& scene) {
     const Advertising& layer = Advertising::instance();
-    // A panel stays while it shows what the layer shows; otherwise it makes way.
-    auto keep = [&](rl::Name name, int serial) {
-        rl::SceneObject* o = findAny(scene, name);
+    // A panel stays while it shows what the layer shows, in this scene; otherwise it makes way.
+    auto keep = [&](rl::ObjectRef& made, int serial) {
+        rl::SceneObject* o = made.get();
         if (!o) return false;
+        if (&o->scene() != &scene) {
+            made.reset();
+            return false;
+        }
         const AdvertisementPanel* p = o->getComponent<AdvertisementPanel>();
         if (p && p->serial == serial) return true;
         scene.destroy(*o);
         o->setActive(false);  // gone from view (and from touches) this very frame
+        made.reset();
         return false;
     };
-    if (!keep(kPanel, layer.fullScreen() ? layer.fullScreen()->serial : -1) && layer.fullScreen()) makePanel(scene, *layer.fullScreen());
-    if (!keep(kBanner, layer.banner() ? layer.banner()->serial : -1) && layer.banner()) makeBanner(scene, *layer.banner());
+    if (!keep(shownPanel, layer.fullScreen() ? layer.fullScreen()->serial : -1) && layer.fullScreen())
+        shownPanel = &makePanel(scene, *layer.fullScreen());
+    if (!keep(shownBanner, layer.banner() ? layer.banner()->serial : -1) && layer.banner())
+        shownBanner = &makeBanner(scene, *layer.banner());
 }
 
 RL_COMPONENT(AdvertisementPanel, RL_OPERATIONS(CloseAdvertisement))
