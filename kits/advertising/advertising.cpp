@@ -77,39 +77,31 @@ void Advertising::initialize() {
     rl::Log::info("advertising: started, consent {}", userConsent() ? "given" : "not given");
 }
 
+namespace {
+// The mediation: the first network of a list that has that kind ready.
+Network* firstReady(const std::vector<Network*>& list, bool (Network::*ready)() const) {
+    for (Network* n : list)
+        if ((n->*ready)()) return n;
+    return nullptr;
+}
+}  // namespace
+
 void Advertising::showBanner(BannerPosition position, BannerSize size) {
-    for (Network* n : banner_)
-        if (n->showBanner(position, size)) return;
+    if (Network* n = firstReady(banner_, &Network::isBannerAvailable)) n->showBanner(position, size);
 }
 
 void Advertising::hideBanner() { bannerShown_.reset(); }
 
-bool Advertising::isInterstitialReady() const {
-    for (const Network* n : interstitial_)
-        if (n->isInterstitialAvailable()) return true;
-    return false;
-}
+bool Advertising::isInterstitialReady() const { return firstReady(interstitial_, &Network::isInterstitialAvailable) != nullptr; }
 
 void Advertising::showInterstitial(ClosedCallback closed) {
-    for (Network* n : interstitial_)
-        if (n->isInterstitialAvailable()) {
-            n->showInterstitial(std::move(closed));
-            return;
-        }
+    if (Network* n = firstReady(interstitial_, &Network::isInterstitialAvailable)) n->showInterstitial(std::move(closed));
 }
 
-bool Advertising::isRewardedVideoAvailable() const {
-    for (const Network* n : rewarded_)
-        if (n->isRewardedVideoAvailable()) return true;
-    return false;
-}
+bool Advertising::isRewardedVideoAvailable() const { return firstReady(rewarded_, &Network::isRewardedVideoAvailable) != nullptr; }
 
 void Advertising::showRewardedVideo(CompletedCallback completed) {
-    for (Network* n : rewarded_)
-        if (n->isRewardedVideoAvailable()) {
-            n->showRewardedVideo(std::move(completed));
-            return;
-        }
+    if (Network* n = firstReady(rewarded_, &Network::isRewardedVideoAvailable)) n->showRewardedVideo(std::move(completed));
 }
 
 Network* Advertising::network(std::string_view name) {

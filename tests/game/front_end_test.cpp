@@ -11,33 +11,12 @@
 #include "engine/engine.h"
 #include "engine/interface/gui.h"
 #include "game/level/FrontEnd.h"
+#include "flow_fixture.h"
 #include "kits/advertising/advertising.h"
 
 namespace {
 
-constexpr float kFrame = 1.0f / 60;
-const std::filesystem::path kContent = std::filesystem::path(RIDGELINE_TEST_SCENES) / "flow" / "content";
-
-class FrontEndTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        ads().reset();
-        engine_ = std::make_unique<rl::Engine>(rl::EngineOptions{.contentDir = kContent});
-        ads().configureFromFolder(RIDGELINE_CONTENT_DIR);
-    }
-    void TearDown() override {
-        engine_.reset();
-        ads().reset();
-    }
-    static ads::Advertising& ads() { return ads::Advertising::instance(); }
-    void frames(int n) {
-        for (int i = 0; i < n; ++i) engine_->step(kFrame);
-    }
-    std::string scene() { return engine_->scene().name(); }
-    rl::SceneObject* find(const char* path) { return engine_->scene().find(path); }
-
-    std::unique_ptr<rl::Engine> engine_;
-};
+using FrontEndTest = FlowFixture;
 
 TEST_F(FrontEndTest, TheIntroSkipsToTheSplashWhichGivesWayToTheMenuAfterThreeSeconds) {
     engine_->loadScene("Intro");

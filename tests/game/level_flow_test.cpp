@@ -12,6 +12,7 @@
 #include "engine/interface/gui.h"
 #include "engine/scene/register.h"
 #include "game/level/LevelLogic.h"
+#include "flow_fixture.h"
 #include "kits/advertising/advertising.h"
 
 // Stands in for the vehicle hold: counts what the menu asks of it.
@@ -25,38 +26,12 @@ RL_COMPONENT(FlowTestsVehicle, RL_OPERATIONS(StopVehicle, ResumeVehicle))
 
 namespace {
 
-constexpr float kFrame = 1.0f / 60;
-const std::filesystem::path kContent = std::filesystem::path(RIDGELINE_TEST_SCENES) / "flow" / "content";
-
-class LevelFlowTest : public ::testing::Test {
+class LevelFlowTest : public FlowFixture {
 protected:
-    void SetUp() override {
-        LevelLogic::resetForNewRun();
-        LevelLogic::intance.reset();
-        ads().reset();
-        engine_ = std::make_unique<rl::Engine>(rl::EngineOptions{.contentDir = kContent});
-        ads().configureFromFolder(RIDGELINE_CONTENT_DIR);
-    }
-    void TearDown() override {
-        engine_.reset();
-        ads().reset();
-        LevelLogic::resetForNewRun();
-    }
-    static ads::Advertising& ads() { return ads::Advertising::instance(); }
-    void load(const char* scene) {
-        engine_->loadScene(scene);
-        frames(1);
-    }
-    void frames(int n) {
-        for (int i = 0; i < n; ++i) engine_->step(kFrame);
-    }
-    rl::SceneObject* find(const std::string& path) { return engine_->scene().find(path); }
     void press(const char* object, const char* operation, std::string argument = {}) {
         find(object)->sendMessage(rl::Name(operation), argument.empty() ? rl::MessageArg{} : rl::MessageArg{argument});
     }
     bool covered(int level) { return find("LockedLevel" + std::to_string(level)) != nullptr; }
-
-    std::unique_ptr<rl::Engine> engine_;
 };
 
 TEST_F(LevelFlowTest, TheLocksFollowTheStoredMarksAndALevelNotBuiltStaysCovered) {
@@ -92,15 +67,15 @@ TEST_F(LevelFlowTest, AChosenLevelLoadsBehindAFillingSpinningImageAndAnAdvertise
         float lastFill = picture->getComponent<rl::Image>()->fillAmount;
         EXPECT_NEAR(std::abs(firstTurn), 45, 0.01);
         int frame = 0;
-        while (engine_->scene().name() == "LevelScreen1" && frame++ < 20) {
+        while (scene() == "LevelScreen1" && frame++ < 20) {
             frames(1);
-            if (engine_->scene().name() != "LevelScreen1") break;
+            if (scene() != "LevelScreen1") break;
             const float fill = picture->getComponent<rl::Image>()->fillAmount;
             EXPECT_GE(fill, lastFill);
             EXPECT_LE(fill, 1.0f + 1e-6f);
             lastFill = fill;
         }
-        EXPECT_EQ(engine_->scene().name(), "Level1.2");
+        EXPECT_EQ(scene(), "Level1.2");
         EXPECT_FLOAT_EQ(lastFill, 1.0f) << "full once only the switch is left";
     }
 }
@@ -110,7 +85,7 @@ TEST_F(LevelFlowTest, ALevelThatCannotLoadLeavesThePlayerOnTheSelectionScreen) {
     rl::LogCapture log;
     press("Selection", "Selectlevel", "1.4");
     frames(3);
-    EXPECT_EQ(engine_->scene().name(), "LevelScreen1");
+    EXPECT_EQ(scene(), "LevelScreen1");
     EXPECT_FALSE(find("LoadingCanvas")->getComponent<rl::Canvas>()->enabled());
     EXPECT_TRUE(log.contains("cannot load \"Level1.4\"")) << "one line says why";
 }
@@ -141,19 +116,19 @@ TEST_F(LevelFlowTest, RestartReloadsTheSamePlaceAtOnceAndTheMenuAndNextLevelLoad
     rl::SceneObject* before = find("Sentry");
     press("LevelHub", "RestartGame");
     frames(1);
-    EXPECT_EQ(engine_->scene().name(), "Level1.1");
+    EXPECT_EQ(scene(), "Level1.1");
     EXPECT_NE(find("Sentry"), before) << "a fresh level";
     EXPECT_FALSE(find("LoadingCanvas")->getComponent<rl::Canvas>()->enabled());
 
     press("LevelHub", "NextLevel", "Level1.3");
     EXPECT_TRUE(find("LoadingCanvas")->getComponent<rl::Canvas>()->enabled());
     frames(20);
-    EXPECT_EQ(engine_->scene().name(), "Level1.3");
+    EXPECT_EQ(scene(), "Level1.3");
 
     load("Level1.1");
     press("LevelHub", "ReturnToMenu");
     frames(20);
-    EXPECT_EQ(engine_->scene().name(), "Menu");
+    EXPECT_EQ(scene(), "Menu");
 }
 
 }  // namespace
