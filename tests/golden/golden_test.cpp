@@ -101,8 +101,8 @@ TEST_P(GoldenRun, WritesTheReportLogAndSummaryItWroteBefore) {
     check(name + ".out", r.out);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, GoldenRun, ::testing::ValuesIn(cases()), [](const auto& info) {
-    std::string name = info.param["name"];
+INSTANTIATE_TEST_SUITE_P(Cases, GoldenRun, ::testing::ValuesIn(cases()), [](const auto& run) {
+    std::string name = run.param["name"];
     for (char& ch : name)
         if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
     return name;
