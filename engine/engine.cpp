@@ -7,6 +7,7 @@
 #include "engine/base/log.h"
 #include "engine/content/materials.h"
 #include "engine/interface/immediate_gui.h"
+#include "engine/scene/guard.h"
 
 namespace rl {
 
@@ -186,7 +187,9 @@ void Engine::pollLoads() {
 void Engine::requestSwitch(std::unique_ptr<SceneBlueprint> blueprint, int buildIndex, Prepared prepared) {
     pendingSwitch_ = PendingSwitch{std::move(blueprint), buildIndex, std::move(prepared)};
     // A load asked for while a switch is under way (from an awake step) follows right after it.
-    if (!inFrame_ && !switching_) switchScene();
+    // One asked for by a component's step between frames (a test or tool sending a message)
+    // waits for the end of the next frame: the scene must not go while that step runs.
+    if (!inFrame_ && !switching_ && detail::stepsRunning == 0) switchScene();
 }
 
 void Engine::switchScene() {

@@ -13,8 +13,19 @@ class Component;
 void reportFault(const Component* component, std::string_view step, const std::exception& fault);
 void reportFault(const Component* component, std::string_view step, std::exception_ptr fault);
 
+namespace detail {
+// How many guarded steps are running now, nested. A scene switch asked for between frames
+// waits while any runs: the step's own object must outlive it.
+inline int stepsRunning = 0;
+struct StepScope {
+    StepScope() { ++stepsRunning; }
+    ~StepScope() { --stepsRunning; }
+};
+}  // namespace detail
+
 template <class F> bool guarded(const Component* component, std::string_view step, F&& f) {
     try {
+        const detail::StepScope running;
         f();
         return true;
     } catch (const std::exception& e) {

@@ -358,6 +358,23 @@ TEST_F(SceneFiles, LoadAskedForInAFrameSwitchesAtTheEndOfThatFrame) {
     engine().removeSystem(asker);
 }
 
+// Asks for a scene from an operation: a button's click, or a test sending the message.
+class FileLeaver : public Component {
+public:
+    void Leave() { Engine::current().loadScene("Beta"); }
+};
+RL_COMPONENT(FileLeaver, RL_OPERATIONS(Leave))
+
+TEST_F(SceneFiles, ALoadAskedForByAnOperationBetweenFramesWaitsForTheNextFramesEnd) {
+    SceneObject& door = make("Door");
+    door.addComponent<FileLeaver>();
+    // The switch must not take the object away while its operation runs.
+    door.sendMessage("Leave");
+    EXPECT_EQ(scene().find("Door"), &door);
+    frames(1);
+    EXPECT_EQ(scene().name(), "Beta");
+}
+
 TEST_F(SceneFiles, AsyncLoadReportsProgressThenDoneThenSwitchesAtTheEndOfThatFrame) {
     SceneObject& old = make("Old");
     old.addComponent<FileWatcher>();
