@@ -44,15 +44,14 @@ void AdsTesting::ShowBannerAds() { layer().showBanner(ads::BannerPosition::Botto
 void AdsTesting::ShowSmartBannerAds() { layer().showBanner(ads::BannerPosition::Bottom, ads::BannerSize::Smart); }
 void AdsTesting::HideBanner() { layer().hideBanner(); }
 
-void AdsTesting::ShowInterstitialAds() {
-    if (layer().isInterstitialReady()) layer().showInterstitial();
-}
+// The layer and its networks show nothing when they have nothing ready.
+void AdsTesting::ShowInterstitialAds() { layer().showInterstitial(); }
+void AdsTesting::ShowRewardedVideAds() { layer().showRewardedVideo(completedCallback()); }
 
-void AdsTesting::ShowRewardedVideAds() {
-    if (layer().isRewardedVideoAvailable())
-        layer().showRewardedVideo([self = rl::Ref<AdsTesting>(this)](bool completed, const std::string& advertiser) {
-            if (AdsTesting* console = self.get()) console->CompleteMethod(completed, advertiser);
-        });
+ads::CompletedCallback AdsTesting::completedCallback() {
+    return [self = rl::Ref<AdsTesting>(this)](bool completed, const std::string& advertiser) {
+        if (AdsTesting* console = self.get()) console->CompleteMethod(completed, advertiser);
+    };
 }
 
 void AdsTesting::CompleteMethod(bool completed, const std::string& advertiser) {
@@ -64,24 +63,18 @@ void AdsTesting::InterstitialClosed(const std::string& advertiser) {
 }
 
 void AdsTesting::bannerAt(int place) {
-    ads::Network* n = at(layer().bannerNetworks(), place, "banner");
-    if (n && n->isBannerAvailable()) n->showBanner(ads::BannerPosition::Bottom, ads::BannerSize::Standard);
+    if (ads::Network* n = at(layer().bannerNetworks(), place, "banner")) n->showBanner(ads::BannerPosition::Bottom, ads::BannerSize::Standard);
 }
 
 void AdsTesting::interstitialAt(int place) {
-    ads::Network* n = at(layer().interstitialNetworks(), place, "interstitial");
-    if (n && n->isInterstitialAvailable())
+    if (ads::Network* n = at(layer().interstitialNetworks(), place, "interstitial"))
         n->showInterstitial([self = rl::Ref<AdsTesting>(this)](const std::string& advertiser) {
             if (AdsTesting* console = self.get()) console->InterstitialClosed(advertiser);
         });
 }
 
 void AdsTesting::rewardedAt(int place) {
-    ads::Network* n = at(layer().rewardedNetworks(), place, "rewarded");
-    if (n && n->isRewardedVideoAvailable())
-        n->showRewardedVideo([self = rl::Ref<AdsTesting>(this)](bool completed, const std::string& advertiser) {
-            if (AdsTesting* console = self.get()) console->CompleteMethod(completed, advertiser);
-        });
+    if (ads::Network* n = at(layer().rewardedNetworks(), place, "rewarded")) n->showRewardedVideo(completedCallback());
 }
 
 // The places the buttons address; Chartboost's two share place 1 with the vendor's network.

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "engine/scene/component.h"
+#include "kits/advertising/advertising.h"
 
 class AdsTesting : public rl::Component {
 public:
@@ -51,4 +52,5 @@ private:
     void bannerAt(int place);
     void interstitialAt(int place);
     void rewardedAt(int place);
+    ads::CompletedCallback completedCallback();
 };

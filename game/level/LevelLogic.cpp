@@ -28,11 +28,6 @@ void hideOverlay() {
     if (rl::SceneObject* overlay = rl::findObject(objects::GUIelements)) overlay->setActive(false);
 }
 
-void showInterstitialIfReady() {
-    ads::Advertising& advertising = ads::Advertising::instance();
-    if (advertising.isInterstitialReady()) advertising.showInterstitial();
-}
-
 }  // namespace
 
 void LevelLogic::start() {
@@ -96,7 +91,7 @@ void LevelLogic::GameOverLogic() {
         gamePlayUI->setActive(false);
         hideOverlay();
         gameOver = true;
-        showInterstitialIfReady();
+        ads::Advertising::instance().showInterstitial();  // when one is ready
     }
 }
 
@@ -105,7 +100,7 @@ void LevelLogic::ShowNextLevelUI() {
     intance->nextLevelUI->setActive(true);
     intance->gamePlayUI->setActive(false);
     hideOverlay();
-    showInterstitialIfReady();
+    ads::Advertising::instance().showInterstitial();  // when one is ready
 }
 
 void LevelLogic::UnlockLevels() {

@@ -47,15 +47,13 @@ void LevelSelectScript::CheckLockedLevels() {
 }
 
 void LevelSelectScript::Selectlevel(const std::string& worldLevel) {
-    ads::Advertising& layer = ads::Advertising::instance();
-    if (layer.isInterstitialReady()) layer.showInterstitial();
+    ads::Advertising::instance().showInterstitial();  // when one is ready; the load goes on behind it
     currentLevel = "Level" + worldLevel;
     startSequence(loadBehindLoadingScreen(currentLevel));
 }
 
 void LevelSelectScript::ReturnToMenu(const std::string& levelName) {
-    ads::Advertising& layer = ads::Advertising::instance();
-    if (layer.isInterstitialReady()) layer.showInterstitial();
+    ads::Advertising::instance().showInterstitial();  // when one is ready
     rl::Engine::current().loadScene(levelName);
 }
 

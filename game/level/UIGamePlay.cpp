@@ -12,11 +12,6 @@
 
 namespace {
 
-void interstitialIfReady() {
-    ads::Advertising& layer = ads::Advertising::instance();
-    if (layer.isInterstitialReady()) layer.showInterstitial();
-}
-
 // By name, not by tag: a vehicle named otherwise is not held.
 void askVehicle(rl::Name operation) {
     if (rl::SceneObject* vehicle = rl::findObject(objects::Vehicle)) vehicle->sendMessage(operation, {}, rl::Receiver::Optional);
@@ -27,7 +22,7 @@ void askVehicle(rl::Name operation) {
 void UIGamePlay::start() { currentLevel = rl::activeScene().name(); }
 
 void UIGamePlay::PauseGame() {
-    interstitialIfReady();
+    ads::Advertising::instance().showInterstitial();  // when one is ready; the pause goes on at once
     askVehicle(operations::StopVehicle);
     LevelLogic::gamePaused = true;
     LevelLogic::GamePausedLogic();
@@ -47,7 +42,7 @@ void UIGamePlay::NextLevel(const std::string& levelName) {
 }
 
 void UIGamePlay::ReturnToMenu() {
-    interstitialIfReady();
+    ads::Advertising::instance().showInterstitial();  // when one is ready
     currentLevel = scenes::Menu;
     startSequence(loadBehindLoadingScreen(currentLevel));
 }
