@@ -1,6 +1,9 @@
 #include "engine/input/touch_controls.h"
 
 #include <algorithm>
+#include <cmath>
+
+#include "engine/scene/preferences.h"
 
 namespace rl {
 
@@ -42,7 +45,7 @@ TouchLayout touchLayout(Vec2 screenSize, float pixelsPerMillimetre) {
 }
 
 void TouchControls::update(const std::vector<Touch>& touches, const TouchLayout& layout) {
-    lookDelta_ = Vec2(0.0f);
+    lookDelta_ = aimDelta_ = Vec2(0.0f);
     // A touch that disappeared without ending lets go of what it held.
     std::erase_if(owned_, [&](const auto& entry) {
         return std::none_of(touches.begin(), touches.end(), [&](const Touch& t) { return t.id == entry.first; });
@@ -74,7 +77,8 @@ void TouchControls::update(const std::vector<Touch>& touches, const TouchLayout&
         Owned& o = it->second;
         const Vec2 delta = t.position - o.last;
         o.last = t.position;
-        if (o.role == Role::Look || (o.role == Role::Button && o.action == Action::Fire)) lookDelta_ += delta;
+        if (o.role == Role::Look) lookDelta_ += delta;
+        if (o.role == Role::Button && o.action == Action::Fire) aimDelta_ += delta;
         if (o.role == Role::Stick) stick_.knob = t.position;
         if (ends) owned_.erase(it);
     }
@@ -95,16 +99,31 @@ Vec2 TouchControls::move(const TouchLayout& layout) const {
     return {push.x, -push.y};
 }
 
-void TouchControls::addTo(InputFrame& frame, const TouchLayout& layout, float pixelsPerMillimetre,
-                          float unscaledSeconds) const {
+void TouchControls::addTo(InputFrame& frame, const TouchLayout& layout, float pixelsPerMillimetre, float unscaledSeconds,
+                          const TouchSensitivity& sensitivity) const {
     const Vec2 move = this->move(layout);
     frame.move += move;
     // Pushed (nearly) to the rim and mostly forward: run.
     if (glm::length(move) >= kRunPush && move.y >= 0.5f * glm::length(move)) frame.hold(Action::Run);
-    frame.look.x += lookRate(lookDelta_.x, pixelsPerMillimetre, unscaledSeconds, kTouchLookPerMillimetre);
-    frame.look.y -= lookRate(lookDelta_.y, pixelsPerMillimetre, unscaledSeconds, kTouchLookPerMillimetre);
+    const Vec2 look = lookDelta_ * sensitivity.drag + aimDelta_ * sensitivity.aim;
+    frame.look.x += lookRate(look.x, pixelsPerMillimetre, unscaledSeconds, kTouchLookPerMillimetre);
+    frame.look.y -= lookRate(look.y, pixelsPerMillimetre, unscaledSeconds, kTouchLookPerMillimetre);
     for (const auto& [id, o] : owned_)
         if (o.role == Role::Button) frame.hold(o.action);
+}
+
+namespace {
+// A stored setting over its value at the options slider's middle (1): that middle keeps the
+// rates the controls were tuned with. Absent, or not a positive number, it is the middle.
+float relativeSetting(const Preferences& prefs, const char* key, float atMiddle) {
+    if (!prefs.hasKey(key)) return 1;
+    const float value = prefs.getFloat(key, atMiddle) / atMiddle;
+    return std::isfinite(value) && value > 0 ? value : 1.0f;
+}
+}  // namespace
+
+TouchSensitivity touchSensitivity(const Preferences& prefs) {
+    return {relativeSetting(prefs, kDragStatusKey, 0.25f), relativeSetting(prefs, kAimStatusKey, 3.0f)};
 }
 
 std::optional<Touch> MouseTouch::next(bool down, Vec2 position) {

@@ -41,6 +41,22 @@ TouchLayout touchLayout(Vec2 screenSize, float pixelsPerMillimetre);
 
 inline constexpr float kRunPush = 0.9f;  // the stick pushed this far forward also runs
 
+class Preferences;
+
+// How fast the view follows a finger, against the rates the controls were tuned with: `drag`
+// for a drag on the right half, `aim` for the fire button's drag (aiming while firing).
+struct TouchSensitivity {
+    float drag = 1;
+    float aim = 1;
+};
+
+// The options screen's stored settings: "Drag Status" (a quarter of its slider's value) and
+// "Aim Status" (three times its slider's value), each against the slider at 1. Settings never
+// stored, or not positive, leave the tuned rate.
+inline constexpr const char* kDragStatusKey = "Drag Status";
+inline constexpr const char* kAimStatusKey = "Aim Status";
+TouchSensitivity touchSensitivity(const Preferences& prefs);
+
 // Follows the touches from frame to frame. A touch belongs to what it began on, until it ends:
 // a button holds its action, the left half drives the move stick (its base where the touch
 // began), the rest of the right half drags the view, and the fire button's touch drags the view
@@ -54,13 +70,14 @@ public:
 
     // `touches` in screen pixels from the top-left corner.
     void update(const std::vector<Touch>& touches, const TouchLayout& layout);
-    // Adds this frame's stick, drags and buttons to `frame`.
-    void addTo(InputFrame& frame, const TouchLayout& layout, float pixelsPerMillimetre, float unscaledSeconds) const;
+    // Adds this frame's stick, drags (scaled by `sensitivity`) and buttons to `frame`.
+    void addTo(InputFrame& frame, const TouchLayout& layout, float pixelsPerMillimetre, float unscaledSeconds,
+               const TouchSensitivity& sensitivity = {}) const;
 
     const Stick& stick() const { return stick_; }
     bool buttonHeld(Action action) const;
     Vec2 move(const TouchLayout& layout) const;
-    Vec2 lookDelta() const { return lookDelta_; }  // pixels this frame, +y down
+    Vec2 lookDelta() const { return lookDelta_ + aimDelta_; }  // pixels this frame, +y down
 
 private:
     enum class Role : std::uint8_t { None, Stick, Look, Button };
@@ -71,7 +88,8 @@ private:
     };
     std::unordered_map<int, Owned> owned_;
     Stick stick_;
-    Vec2 lookDelta_{0.0f};
+    Vec2 lookDelta_{0.0f};  // the right half's drags
+    Vec2 aimDelta_{0.0f};   // the fire button's drag
 };
 
 // The mouse standing in for one finger: a press begins touch 0, moving while held moves it, the

@@ -353,7 +353,9 @@ void WindowGui::feedInput(float unscaledSeconds) {
         const Vec2 at{static_cast<float>(x) * scale.x, static_cast<float>(y) * scale.y};
         if (const std::optional<Touch> finger = m.mouseTouch.next(left, at)) touches.push_back(*finger);
         m.touch.update(touches, m.touchLayout);
-        m.touch.addTo(frame, m.touchLayout, m.pixelsPerMillimetre, unscaledSeconds);
+        // The options screen's look settings apply to the fingers, not to the mouse or a stick.
+        const TouchSensitivity sensitivity = Engine::exists() ? touchSensitivity(Engine::current().preferences()) : TouchSensitivity{};
+        m.touch.addTo(frame, m.touchLayout, m.pixelsPerMillimetre, unscaledSeconds, sensitivity);
         m.input.setTouches(touchesFromBottomLeft(std::move(touches), screen.y));
     } else if (!desktop.mouseLooks) {
         // A free cursor points at the interface: the left button presses its buttons and

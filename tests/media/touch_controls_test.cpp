@@ -10,6 +10,7 @@
 #include "engine/input/input.h"
 #include "engine/input/input_actions.h"
 #include "engine/input/touch_controls.h"
+#include "engine/scene/preferences.h"
 
 namespace rl::test {
 namespace {
@@ -146,6 +147,44 @@ TEST_F(Touching, TwoFingersMoveAndFireTogetherAndAThirdCannotTakeTheStick) {
     touch({{3, TouchPhase::Stationary, {100, 100}}});
     EXPECT_FALSE(frame.holds(Action::Fire));
     EXPECT_EQ(frame.move, Vec2(0.0f));
+}
+
+// The options screen's settings: "Drag Status" against a quarter, "Aim Status" against three.
+TEST(TouchSensitivityTest, TheStoredSettingsScaleTheRightHalfsDragAndTheFireButtonsDragApart) {
+    struct Case {
+        const char* what;
+        std::optional<float> dragStatus, aimStatus;
+        float drag, aim;
+    };
+    for (const Case& c : std::vector<Case>{{"never stored", {}, {}, 1, 1},
+                                           {"drag slider at 2, aim at 0.5", 0.5f, 1.5f, 2, 0.5f},
+                                           {"a nonsense store", -1.0f, 0.0f, 1, 1}}) {
+        Preferences prefs;
+        if (c.dragStatus) prefs.setFloat(kDragStatusKey, *c.dragStatus);
+        if (c.aimStatus) prefs.setFloat(kAimStatusKey, *c.aimStatus);
+        const TouchSensitivity s = touchSensitivity(prefs);
+        EXPECT_FLOAT_EQ(s.drag, c.drag) << c.what;
+        EXPECT_FLOAT_EQ(s.aim, c.aim) << c.what;
+    }
+
+    // The same finger movement, once on the right half and once from the fire button.
+    const TouchLayout layout = touchLayout({1280, 720}, 4);
+    const auto lookOf = [&](Vec2 from, TouchSensitivity s) {
+        TouchControls controls;
+        controls.update({{1, TouchPhase::Began, from}}, layout);
+        controls.update({{1, TouchPhase::Moved, from + Vec2(30, 0)}}, layout);
+        InputFrame frame;
+        controls.addTo(frame, layout, 4, 1.0f / 60, s);
+        return frame.look.x;
+    };
+    Vec2 fire{};
+    for (const TouchButton& b : layout.buttons)
+        if (b.action == Action::Fire) fire = b.area.centre;
+    const Vec2 rightHalf{900, 300};
+    const float tunedDrag = lookOf(rightHalf, {}), tunedAim = lookOf(fire, {});
+    ASSERT_GT(tunedDrag, 0);
+    EXPECT_FLOAT_EQ(lookOf(rightHalf, {2, 0.5f}), 2 * tunedDrag);
+    EXPECT_FLOAT_EQ(lookOf(fire, {2, 0.5f}), 0.5f * tunedAim);
 }
 
 TEST(MouseTouchTest, TheMouseIsOneFingerWhileItsButtonIsDown) {
