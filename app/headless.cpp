@@ -43,12 +43,14 @@ std::string usage() {
            "  --seed N             random seed (default 1)\n"
            "  --input FILE         scripted input (JSON)\n"
            "  --prefs FILE         preferences file to read and write\n"
+           "  --content DIR        the content folder (default: the game's own)\n"
            "  --log FILE           write the log to FILE\n"
            "  --log-level L        trace, debug, info, warn or error (default info)\n"
            "  --report FILE        write a JSON report at exit\n"
            "  --ads-ready          every advertising network has every kind of advertisement ready\n"
            "in the window (without --headless):\n"
            "  --screenshot FILE    write a PNG of the last frame (with --frames N: of frame N), then quit\n"
+           "  --window WxH         the window's size in pixels (default 1280x720), e.g. 1600x720 for a 20:9 phone\n"
            "  --touch              the mouse works the on-screen touch controls\n"
            "  --debug-overlay      show draw calls, triangles and frame time\n";
 }
@@ -72,6 +74,19 @@ std::optional<RunOptions> parseOptions(const std::vector<std::string>& args, std
             auto v = value();
             if (!v) return std::nullopt;
             o.screenshot = *v;
+        }
+        else if (a == "--window") {
+            auto v = value();
+            if (!v) return std::nullopt;
+            // WIDTHxHEIGHT, each from 64 to 8192 pixels.
+            int w = 0, h = 0;
+            const std::size_t x = v->find('x');
+            if (x == std::string::npos || !parseNumber(v->substr(0, x), w) || !parseNumber(v->substr(x + 1), h) || w < 64 ||
+                h < 64 || w > 8192 || h > 8192) {
+                error = "--window needs a size such as 1600x720 (64 to 8192 pixels a side), not \"" + *v + "\"";
+                return std::nullopt;
+            }
+            o.windowSize = {w, h};
         }
         else if (a == "--help" || a == "-h") o.help = true;
         else if (a == "--scene") {
@@ -114,10 +129,14 @@ std::optional<RunOptions> parseOptions(const std::vector<std::string>& args, std
                 error = "--seed needs a whole number, 0 or more, not \"" + *v + "\"";
                 return std::nullopt;
             }
-        } else if (a == "--input" || a == "--prefs" || a == "--log" || a == "--report") {
+        } else if (a == "--input" || a == "--prefs" || a == "--log" || a == "--report" || a == "--content") {
             auto v = value();
             if (!v) return std::nullopt;
-            (a == "--input" ? o.input : a == "--prefs" ? o.prefs : a == "--log" ? o.log : o.report) = *v;
+            (a == "--input"     ? o.input
+             : a == "--prefs"   ? o.prefs
+             : a == "--log"     ? o.log
+             : a == "--content" ? o.content
+                                : o.report) = *v;
         } else if (a == "--log-level") {
             auto v = value();
             if (!v) return std::nullopt;
@@ -140,8 +159,8 @@ std::optional<RunOptions> parseOptions(const std::vector<std::string>& args, std
         error = "--seconds and --frames cannot be combined";
         return std::nullopt;
     }
-    if (o.headless && (o.screenshot || o.touch || o.debugOverlay)) {
-        error = "--screenshot, --touch and --debug-overlay need the window (leave out --headless)";
+    if (o.headless && (o.screenshot || o.touch || o.debugOverlay || o.windowSize)) {
+        error = "--screenshot, --touch, --debug-overlay and --window need the window (leave out --headless)";
         return std::nullopt;
     }
     return o;
@@ -167,6 +186,7 @@ int runHeadless(const RunOptions& options) {
 
         rl::EngineOptions engineOptions;
         engineOptions.preferencesFile = options.prefs ? *options.prefs : rl::Preferences::defaultPath();
+        if (options.content) engineOptions.contentDir = *options.content;
         engineOptions.deterministicLoads = true;
         rl::Engine engine(engineOptions);
         ads::Advertising& advertising = ads::Advertising::instance();

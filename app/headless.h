@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/base/log.h"
@@ -20,6 +21,8 @@ struct RunOptions {
     std::uint64_t seed = 1;
     std::optional<std::filesystem::path> input;
     std::optional<std::filesystem::path> prefs;
+    std::optional<std::filesystem::path> content;
+    std::optional<std::pair<int, int>> windowSize;  // the window's width and height  // the content folder; the game's own when unset
     std::optional<std::filesystem::path> log;
     rl::LogLevel logLevel = rl::LogLevel::Info;
     std::optional<std::filesystem::path> report;

@@ -8,16 +8,16 @@
 
 namespace {
 
-// Without a display the play command still shows the game: the first level's scripted walk,
-// headless.
+// Without a display the play command still shows the game, headless: a scripted player taps
+// through the intro, the menu and the level select into the first level and walks, shoots and
+// throws a grenade there.
 RunOptions headlessDemo(RunOptions o) {
     o.headless = true;
     o.screenshot.reset();
     o.touch = o.debugOverlay = false;
     o.quietConsole = true;
-    if (!o.scene && !o.sceneFile) o.scene = "Level1.1";
-    if (!o.input && !o.sceneFile && *o.scene == "Level1.1") o.input = std::string(RIDGELINE_CONTENT_DIR) + "/demo/walk.json";
-    if (!o.seconds && !o.frames) o.seconds = 10;
+    if (!o.input && !o.sceneFile && !o.scene) o.input = std::string(RIDGELINE_CONTENT_DIR) + "/demo/play.json";
+    if (!o.seconds && !o.frames) o.seconds = 16;
     return o;
 }
 

@@ -5,6 +5,8 @@
 #include <fmt/format.h>
 
 #include "engine/engine.h"
+#include "engine/interface/gui.h"
+#include "engine/interface/pressables.h"
 #include "engine/render/render_stats.h"
 #include "game/core/names.h"
 #include "game/core/tags.h"
@@ -20,6 +22,34 @@ nlohmann::json vec(rl::Vec3 v) { return nlohmann::json::array({v.x, v.y, v.z}); 
 nlohmann::json shown(const rl::ObjectRef& ref) {
     const rl::SceneObject* o = ref.get();
     return o ? nlohmann::json(o->activeInHierarchy()) : nlohmann::json(nullptr);
+}
+
+// "Canvas/Level1": the names from the top of the scene.
+std::string pathOf(const rl::SceneObject& o) {
+    std::string path(o.name());
+    for (const rl::SceneObject* p = o.parent(); p; p = p->parent()) path = std::string(p->name()) + "/" + path;
+    return path;
+}
+
+// What a finger can press now, where it is (reference layout) and whether something on top
+// takes a touch at its middle: what a bot or a black-box test needs to find its way.
+nlohmann::json pressable(const rl::Scene& scene) {
+    using nlohmann::json;
+    json out = json::array();
+    const std::vector<rl::Graphic*> elements = rl::pressableElements(scene);
+    for (rl::Graphic* g : elements) {
+        json e = {{"path", pathOf(g->object())},
+                  {"rect", {g->position.x, g->position.y, g->size.x, g->size.y}},
+                  {"covered", rl::pressableAt(elements, g->position + g->size * 0.5f) != g}};
+        if (const auto* b = dynamic_cast<const rl::UIButton*>(g)) {
+            e["operation"] = b->operation;
+            e["argument"] = b->argument;
+        } else if (const auto* s = dynamic_cast<const rl::Slider*>(g)) {
+            e["slider"] = {s->minValue, s->maxValue, s->value};
+        }
+        out.push_back(std::move(e));
+    }
+    return out;
 }
 
 }  // namespace
@@ -56,6 +86,7 @@ nlohmann::json makeReport(rl::Engine& engine, std::int64_t framesRun) {
     }
     ui["GUIelements"] = scene.find(objects::GUIelements) != nullptr;
     r["ui"] = ui;
+    r["interface"] = {{"buttons", pressable(scene)}};
 
     if (const rl::SceneObject* player = scene.findWithTag(tags::Player)) {
         const auto* body = player->getComponent<playercontroller>();
@@ -78,7 +109,20 @@ nlohmann::json makeReport(rl::Engine& engine, std::int64_t framesRun) {
     // What the window would draw of the last frame: the same plan the renderer follows.
     const rl::RenderStats drawn = rl::countFrame(scene);
     r["render"] = {{"drawCalls", drawn.drawCalls}, {"triangles", drawn.triangles}};
-    r["advertising"] = {{"interstitialsShown", ads::Advertising::instance().interstitialsShown()}};
+    const ads::Advertising& advertising = ads::Advertising::instance();
+    json shownNow = nullptr;
+    if (const auto& up = advertising.fullScreen())
+        shownNow = {{"kind", up->kind == ads::FullScreen::Kind::Rewarded ? "rewarded" : "interstitial"}, {"network", up->network}};
+    json banner = nullptr;
+    if (const auto& b = advertising.banner())
+        banner = {{"network", b->network},
+                  {"position", b->position == ads::BannerPosition::Bottom ? "bottom" : "top"},
+                  {"size", b->size == ads::BannerSize::Smart ? "smart" : "standard"}};
+    r["advertising"] = {{"interstitialsShown", advertising.interstitialsShown()},
+                        {"fullScreen", shownNow},
+                        {"banner", banner},
+                        {"consentSet", advertising.consentWasSet()},
+                        {"initialized", advertising.initialized()}};
     r["preferences"] = engine.preferences().toJson();
     return r;
 }

@@ -5,8 +5,10 @@
 #include <cstdio>
 #include <fstream>
 #include <optional>
+#include <tuple>
 
 #include "app/report.h"
+#include "engine/base/errors.h"
 #include "engine/base/log.h"
 #include "engine/base/random.h"
 #include "engine/content/sprites.h"
@@ -28,13 +30,18 @@ constexpr double kLongestFrame = 0.1;
 
 void loadFirstScene(rl::Engine& engine, const RunOptions& options) {
     if (options.sceneFile) return engine.loadSceneFile(*options.sceneFile);
-    engine.loadScene(options.scene ? *options.scene : "Level1.1");
+    const auto& order = engine.content().buildOrder();
+    if (!options.scene && order.empty()) throw rl::LoadError("the build order is empty");
+    // A player starts where the build order does: the intro.
+    engine.loadScene(options.scene ? *options.scene : order.front());
 }
 
 }  // namespace
 
 int runWindowed(const RunOptions& options) {
-    rl::Window window;
+    rl::WindowOptions windowOptions;
+    if (options.windowSize) std::tie(windowOptions.width, windowOptions.height) = *options.windowSize;
+    rl::Window window(windowOptions);
     if (options.log) {
         std::string error;
         if (!rl::Log::openFile(*options.log, options.logLevel, &error)) {
@@ -47,6 +54,7 @@ int runWindowed(const RunOptions& options) {
 
     rl::EngineOptions engineOptions;
     engineOptions.preferencesFile = options.prefs ? *options.prefs : rl::Preferences::defaultPath();
+    if (options.content) engineOptions.contentDir = *options.content;
     engineOptions.deterministicLoads = false;  // a loader thread: the window keeps drawing
     rl::Engine engine(engineOptions);
     ads::Advertising::instance().configureFromFolder(engine.content().dir());

@@ -128,13 +128,45 @@ Shape reticle(RecipeSettings& r, int size) {
     };
 }
 
+// A padlock: a shackle arching over a body with a keyhole cut out of it.
+Shape padlock(RecipeSettings& r, int) {
+    const float shackle = static_cast<float>(r.number("shackle", 0.14, 0.04, 0.3));
+    return [=](float x, float y) {
+        const float ax = std::fabs(x);
+        const bool body = ax <= 0.62f && y >= -0.05f && y <= 0.9f;
+        const float d = std::hypot(x, y + 0.05f);
+        const bool arch = y <= -0.05f && d <= 0.44f && d >= 0.44f - shackle;
+        const bool legs = y > -0.05f && y <= 0.05f && ax >= 0.44f - shackle && ax <= 0.44f;
+        const bool keyhole = std::hypot(x, y - 0.32f) <= 0.12f || (ax <= 0.05f && y >= 0.32f && y <= 0.62f);
+        return Cover{inside((body && !keyhole) || arch || legs), 0};
+    };
+}
+
+// Mountain ridges one behind the other, the farthest faintest: a landscape to tint.
+Shape ridges(RecipeSettings& r, int) {
+    const int layers = r.whole("layers", 3, 1, 6);
+    return [=](float x, float y) {
+        float cover = 0;
+        for (int k = 0; k < layers; ++k) {
+            const float near = layers > 1 ? static_cast<float>(k) / static_cast<float>(layers - 1) : 1.0f;
+            const float fk = static_cast<float>(k);
+            // y grows downwards: a layer covers what lies below its skyline.
+            const float skyline = -0.25f + 0.45f * near +
+                                  0.22f * (0.55f * std::sin(2.3f * x + 1.7f * fk) + 0.3f * std::sin(5.9f * x + 0.6f + fk) +
+                                           0.15f * std::sin(13.0f * x + 2.0f * fk));
+            if (y >= skyline) cover = std::max(cover, 0.3f + 0.7f * near);
+        }
+        return Cover{cover, 0};
+    };
+}
+
 struct Kind {
     std::string name;
     std::function<Shape(RecipeSettings&, int)> make;
 };
 
 const std::vector<Kind>& kinds() {
-    static const std::vector<Kind> all{{"crosshair", crosshair}, {"vignette", vignette}, {"disc", disc}, {"ring", ring}, {"reticle", reticle}};
+    static const std::vector<Kind> all{{"crosshair", crosshair}, {"vignette", vignette}, {"disc", disc}, {"ring", ring}, {"reticle", reticle}, {"padlock", padlock}, {"ridges", ridges}};
     return all;
 }
 

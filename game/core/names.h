@@ -17,6 +17,7 @@ inline constexpr const char* PatrolSoldier1 = "PatrolSoldier1";
 inline constexpr const char* PatrolSoldier2 = "PatrolSoldier2";
 // "LockedLevel" + level number.
 inline std::string LockedLevel(int level) { return "LockedLevel" + std::to_string(level); }
+inline constexpr const char* LockStatus = "Status";  // the line on a lock cover, under it
 // "WanderSoldier1" ... "WanderSoldier4".
 inline std::string WanderSoldier(int n) { return "WanderSoldier" + std::to_string(n); }
 }  // namespace objects

@@ -6,6 +6,7 @@
 #include "engine/base/log.h"
 #include "engine/content/scene_file.h"
 #include "engine/engine.h"
+#include "engine/interface/gui.h"
 #include "engine/scene/register.h"
 #include "game/core/names.h"
 #include "game/core/preference_keys.h"
@@ -38,11 +39,15 @@ void LevelSelectScript::CheckLockedLevels() {
         const int mark = prefs.getInt(prefkeys::level(worldIndex, l), 0);
         rl::Log::info("{}", mark);
         if (mark != 1) continue;
+        rl::SceneObject* overlay = rl::findObject(objects::LockedLevel(l));
         if (!built(scenes::level(worldIndex, l))) {
             rl::Log::info("{} is unlocked but not built yet: it stays covered", scenes::level(worldIndex, l));
+            // The cover says why, when it has a line for it.
+            if (rl::SceneObject* status = overlay ? overlay->findChild(objects::LockStatus) : nullptr)
+                if (auto* text = status->getComponent<rl::Text>()) text->text = "Coming soon";
             continue;
         }
-        if (rl::SceneObject* overlay = rl::findObject(objects::LockedLevel(l))) overlay->setActive(false);
+        if (overlay) overlay->setActive(false);
     }
 }
 

@@ -66,6 +66,15 @@ void UISliders::SoundSliderValueChange(float) {
 
 // --- ControlSensitivity ---
 
+// The options panel opens on what the player chose last time: a slider on this object shows
+// the stored setting (and its change handler stores it back unchanged).
+void ControlSensitivity::start() {
+    auto* slider = getComponent<rl::Slider>();
+    const rl::Preferences& prefs = rl::Engine::current().preferences();
+    const char* key = aimSlider ? prefkeys::Aim : dragSlider ? prefkeys::Drag : nullptr;
+    if (slider && key && prefs.hasKey(key)) slider->setValue(prefs.getFloat(key));
+}
+
 void ControlSensitivity::OnValueChange(float val) {
     rl::Preferences& prefs = rl::Engine::current().preferences();
     if (aimSlider) {

@@ -8,7 +8,8 @@
 // number gives the slider its default of 1, with a log line.
 //
 // ControlSensitivity stores what its slider sets: aim ("Aim", and "Aim Status" at three times
-// the value) or drag ("Drag", and "Drag Status" at a quarter), or both.
+// the value) or drag ("Drag", and "Drag Status" at a quarter), or both. A slider on its own
+// object opens at the stored value.
 //
 // musicPlayer plays its loops one after another in a shuffled order through the fading audio
 // player on its object, never the same one twice in a row: entry 0 holds the loop that played
@@ -47,6 +48,8 @@ public:
     bool aimSlider = false;
     bool dragSlider = false;
 
+    // A slider on the same object starts at the stored setting.
+    void start() override;
     // Bound to its slider's value-changed event in the scene.
     void OnValueChange(float val);
 };

@@ -50,10 +50,11 @@ rl::SceneObject& makePanel(rl::Scene& scene, const FullScreen& shown) {
     text(root, "Line", {250, 280}, 32, "Twelve missions. One rifle. Hold the ridge.", {0.15f, 0.12f, 0.08f, 1});
     text(root, "Network", {250, 460}, 22, fmt::format("advertisement served by {}", shown.network), {0.2f, 0.16f, 0.1f, 1});
     text(root, "Countdown", {470, 580}, 30, "", {1, 1, 1, 0.9f});
-    rl::UIButton& close = element<rl::UIButton>(root, "Close", {1040, 40}, {200, 80}, {0.85f, 0.2f, 0.15f, 1});
+    // Thumb-sized: 110 of the layout's 720 are over 9 mm on a 6-inch phone.
+    rl::UIButton& close = element<rl::UIButton>(root, "Close", {1030, 20}, {220, 110}, {0.85f, 0.2f, 0.15f, 1});
     close.target = &root;
     close.operation = "CloseAdvertisement";
-    text(close.object(), "Label", {1075, 62}, 30, shown.kind == FullScreen::Kind::Rewarded ? "Skip" : "Close", {1, 1, 1, 1});
+    text(close.object(), "Label", {1085, 50}, 36, shown.kind == FullScreen::Kind::Rewarded ? "Skip" : "Close", {1, 1, 1, 1});
     // Right from the frame it first shows: its own frame steps begin only in the next one.
     root.getComponent<AdvertisementPanel>()->refresh();
     return root;

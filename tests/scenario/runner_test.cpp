@@ -63,6 +63,8 @@ TEST_F(ScenarioTest, BadCommandLinesAndBadFilesExitWithOneClearLine) {
          "wrong_type.json: /objects/0/components/0/levelObjective: LevelLogic.levelObjective expects a list, each entry a string, got a string"},
         {{"--headless", "--scene", "Level1.1", "--input", path("bad_input.json").string()}, "/events/0/value: \"value\" must be a number"},
         {{"--headless", "--scene", "Level1.1", "--input", path("absent.json").string()}, "absent.json: cannot be read"},
+        {{"--headless", "--content", path("no_such_folder").string()}, "no_such_folder/build.json: cannot be read"},
+        {{"--window", "wide"}, "--window needs a size such as 1600x720"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.says);
@@ -111,6 +113,7 @@ TEST_F(ScenarioTest, WithoutADisplayThePlayCommandSaysSoOnceAndPlaysTheHeadlessD
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.err, "ridgeline: no display here (DISPLAY is not set); running the headless demo instead\n")
         << "one line, the game's diagnostic lines kept off the console";
-    EXPECT_EQ(r.out.rfind("Level1.1: 600 frames, 10.00 s of game time\n", 0), 0u) << r.out;
+    // From the intro, through the menu and the level select, into the first level.
+    EXPECT_EQ(r.out.rfind("Level1.1: 960 frames, 16.00 s of game time\n", 0), 0u) << r.out;
     EXPECT_NE(r.out.find("level in progress"), std::string::npos) << r.out;
 }
