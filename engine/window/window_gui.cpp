@@ -217,6 +217,7 @@ struct WindowGui::Impl {
     void joinEngine();
     void loadFont();
     void drawCanvases(Scene& scene, ImDrawList& list);
+    void drawTurned(const CanvasDraw& d, ImDrawList& list);
     void drawImmediate(ImDrawList& list);
     void drawTouchControls(ImDrawList& list);
     void drawOverlay(const RenderStats& stats, float frameSeconds);
@@ -377,6 +378,12 @@ void WindowGui::Impl::drawCanvases(Scene& scene, ImDrawList& list) {
         const ImU32 colour = toColour(d.colour);
         const ImVec2 from = toGui({d.rect.x, d.rect.y});
         const ImVec2 to = toGui({d.rect.x + d.rect.z, d.rect.y + d.rect.w});
+        // An unturned element keeps the plain rectangle calls, which draw it pixel for pixel
+        // as before turning existed.
+        if (d.rotation != 0 && d.kind != CanvasDraw::Kind::Text) {
+            drawTurned(d, list);
+            continue;
+        }
         switch (d.kind) {
             case CanvasDraw::Kind::Text: {
                 const std::string text(d.text);
@@ -398,6 +405,16 @@ void WindowGui::Impl::drawCanvases(Scene& scene, ImDrawList& list) {
             case CanvasDraw::Kind::Rect: list.AddRectFilled(from, to, colour); break;
         }
     }
+}
+
+void WindowGui::Impl::drawTurned(const CanvasDraw& d, ImDrawList& list) {
+    const ImU32 colour = toColour(d.colour);
+    const std::array<Vec2, 4> c = drawnCorners(d);
+    const std::array<ImVec2, 4> p{toGui(c[0]), toGui(c[1]), toGui(c[2]), toGui(c[3])};
+    const ImTextureID texture = d.kind == CanvasDraw::Kind::Sprite ? sprites.find(d.text) : ImTextureID{};
+    // A partly filled gauge shows the left part of its picture, as unturned.
+    if (texture) list.AddImageQuad(texture, p[0], p[1], p[2], p[3], {0, 0}, {d.fill, 0}, {d.fill, 1}, {0, 1}, colour);
+    else list.AddQuadFilled(p[0], p[1], p[2], p[3], colour);
 }
 
 void WindowGui::Impl::drawImmediate(ImDrawList& list) {
