@@ -1,5 +1,6 @@
 #include "engine/interface/canvas_draws.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/interface/gui.h"
@@ -9,6 +10,31 @@
 namespace rl {
 
 namespace {
+
+constexpr float kDimmedBrightness = 0.5f, kDimmedOpacity = 0.6f;
+constexpr float kPressedBrightness = 0.7f;
+constexpr float kPressedInset = 0.04f;       // of the smaller side
+constexpr float kHoveredLightening = 0.25f;  // of the way to white
+constexpr float kHoveredOutline = 3;         // reference pixels
+
+enum class Look : std::uint8_t { Plain, Dimmed, Pressed, Hovered };
+
+template <class Pressable>
+Look lookOf(const Pressable& p) {
+    if (!p.interactable) return Look::Dimmed;
+    if (p.pressed()) return Look::Pressed;
+    return p.hovered() ? Look::Hovered : Look::Plain;
+}
+
+Vec4 colourFor(Vec4 c, Look look) {
+    switch (look) {
+        case Look::Plain: break;
+        case Look::Dimmed: return {Vec3(c) * kDimmedBrightness, c.a * kDimmedOpacity};
+        case Look::Pressed: return {Vec3(c) * kPressedBrightness, c.a};
+        case Look::Hovered: return {glm::mix(Vec3(c), Vec3(1.0f), kHoveredLightening), c.a};
+    }
+    return c;
+}
 
 // The element object's turn about the screen's axis, within half a turn either way.
 float turnOf(const Graphic& g) { return deltaAngle(0, g.object().eulerAngles().z) * kDegToRad; }
@@ -50,9 +76,21 @@ void addElement(const Graphic& g, const ReferenceLayout& layout, std::vector<Can
     } else if (const auto* raw = dynamic_cast<const RawImage*>(&g)) {
         d.kind = raw->texture.empty() ? CanvasDraw::Kind::Rect : CanvasDraw::Kind::Sprite;
         d.text = raw->texture.name;
-    } else if (dynamic_cast<const UIButton*>(&g)) {
+    } else if (const auto* button = dynamic_cast<const UIButton*>(&g)) {
         d.kind = CanvasDraw::Kind::Rect;  // its label is a Text on a child
+        const Look look = lookOf(*button);
+        d.colour = colourFor(d.colour, look);
+        if (look == Look::Pressed) {
+            // Sunk into the screen under the finger.
+            const float inset = kPressedInset * std::min(size.x, size.y);
+            d.rect = {at.x + inset, at.y + inset, size.x - 2 * inset, size.y - 2 * inset};
+            out.push_back(d);
+            return;
+        }
+        if (look == Look::Hovered) d.outline = kHoveredOutline * layout.scale;
     } else if (const auto* slider = dynamic_cast<const Slider*>(&g)) {
+        // Not shrunk when pressed, nor outlined: its value part would no longer meet the finger.
+        d.colour = colourFor(d.colour, lookOf(*slider));
         // The track dimmed, then the part up to the value in full colour.
         CanvasDraw track = d;
         track.colour = Vec4(Vec3(d.colour) * 0.4f, d.colour.a);

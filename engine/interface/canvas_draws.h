@@ -28,6 +28,9 @@ struct CanvasDraw {
     // world Euler z angle is 0, and always for texts (drawn upright) and full-screen overlays.
     float rotation = 0;
     Vec2 pivot{0.0f};    // screen pixels
+    // Screen pixels: the width of a white border (at this draw's opacity) inside `rect`, drawn
+    // over this draw's own fill; 0 for none.
+    float outline = 0;
 };
 
 // Everything the active canvases draw, bottom first: canvases in creation order, and under each
@@ -35,8 +38,13 @@ struct CanvasDraw {
 // element under a canvas of its own belongs to that one, and a switched-off canvas hides the
 // elements that belong to it. A slider is two draws, its track and then its value part over it.
 // Fully transparent elements, empty texts, texts of no size and empty fills are left out. The
-// views into the elements' strings last until the scene changes. Presses still land on the
-// unturned rectangle.
+// views into the elements' strings last until the scene changes.
+//
+// Buttons and sliders show their state: one that is not interactable is dimmed (half as bright,
+// at 0.6 of its opacity); a pressed one darkened to 0.7 (a pressed button also shrinks by 4 % of
+// its smaller side on every side); a hovered one lightened a quarter of the way to white, and a
+// hovered button outlined, 3 reference pixels wide. Pressed shows over hovered. Presses still
+// land on the unturned, unshrunk rectangle.
 std::vector<CanvasDraw> collectCanvasDraws(const Scene& scene, const ReferenceLayout& layout);
 
 // Where the corners of a draw's rectangle, moved `inset` pixels in on every side, land on the
