@@ -67,6 +67,7 @@ void Input::reset() {
     keys_.clear();
     touches_.clear();
     pointer_ = Vec2(0.0f);
+    hasPointer_ = false;
     primary_ = State{};
     cursorLock = CursorLock::None;
     cursorVisible = true;

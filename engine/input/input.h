@@ -59,6 +59,7 @@ public:
     // The mouse pointer, in screen pixels from the bottom-left corner, and its primary button.
     void setPointer(Vec2 position, bool primaryDown) {
         pointer_ = position;
+        hasPointer_ = true;
         setState(primary_, primaryDown);
     }
     void configureAxis(Name axis, AxisSettings settings) { axes_[axis].settings = settings; }
@@ -76,6 +77,9 @@ public:
     bool keyUp(Name key) const { return releasedNow(keys_, key); }
     const std::vector<Touch>& touches() const { return touches_; }
     Vec2 pointer() const { return pointer_; }
+    // Whether a source has told where a pointer is: touch screens and scripts have none, and
+    // then pointer() names no place (nothing is under it).
+    bool hasPointer() const { return hasPointer_; }
     bool primaryButton() const { return primary_.down; }
     bool primaryButtonDown() const { return primary_.pressedFrame == frame_; }
     bool primaryButtonUp() const { return primary_.releasedFrame == frame_; }
@@ -109,6 +113,7 @@ private:
     std::unordered_map<Name, State> keys_;
     std::vector<Touch> touches_;
     Vec2 pointer_{0.0f};
+    bool hasPointer_ = false;
     State primary_;
 };
 

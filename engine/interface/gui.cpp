@@ -69,6 +69,9 @@ void Slider::setValue(float v) {
     if (target && !operation.empty()) target->sendMessage(Name(operation), value);
 }
 
+bool PressLook::pressed() const { return pressedFrame_ >= 0 && Engine::exists() && gameClock().frameCount() == pressedFrame_; }
+bool PressLook::hovered() const { return hoveredFrame_ >= 0 && Engine::exists() && gameClock().frameCount() == hoveredFrame_; }
+
 float Slider::normalizedValue() const { return maxValue != minValue ? clamp01((value - minValue) / (maxValue - minValue)) : 0.0f; }
 
 namespace {
@@ -98,29 +101,37 @@ void drag(Slider& s, Vec2 at) {
 }  // namespace
 
 void GuiEvents::beforeFrameSteps() {
-    const auto& touches = engine_.input().touches();
-    if (touches.empty() && presses_.empty()) return;
+    const Input& input = engine_.input();
+    const auto& touches = input.touches();
+    // A locked cursor turns the view; only a free one points at the interface.
+    const bool pointing = input.hasPointer() && input.cursorLock != CursorLock::Locked;
+    if (touches.empty() && presses_.empty() && !pointing) return;
     const Vec2 screen(static_cast<float>(std::max(Screen::width, 1)), static_cast<float>(std::max(Screen::height, 1)));
     const ReferenceLayout layout = referenceLayout(screen);
+    // Touches and the pointer count from the bottom-left corner; the interface from the top-left.
+    auto toReference = [&](Vec2 p) { return layout.toReference({p.x, screen.y - p.y}); };
     std::vector<Graphic*> targets;
     bool looked = false;
+    auto topAt = [&](Vec2 at) -> Graphic* {
+        if (!looked) {
+            engine_.scene().forEachObject([&](SceneObject& o) {
+                if (auto* c = o.getComponent<Canvas>(); c && c->isActiveAndEnabled()) pressables(o, true, targets);
+            });
+            looked = true;
+        }
+        Graphic* top = nullptr;
+        for (Graphic* g : targets)
+            if (contains(*g, at)) top = g;
+        return top;
+    };
     for (const Touch& t : touches) {
-        // Touches count from the bottom-left corner; the interface from the top-left.
-        const Vec2 at = layout.toReference({t.position.x, screen.y - t.position.y});
+        const Vec2 at = toReference(t.position);
         auto press = std::find_if(presses_.begin(), presses_.end(), [&](const Press& p) { return p.touch == t.id; });
         if (t.phase == TouchPhase::Began) {
-            if (!looked) {
-                engine_.scene().forEachObject([&](SceneObject& o) {
-                    if (auto* c = o.getComponent<Canvas>(); c && c->isActiveAndEnabled()) pressables(o, true, targets);
-                });
-                looked = true;
-            }
-            Graphic* top = nullptr;
-            for (Graphic* g : targets)
-                if (contains(*g, at)) top = g;
             if (press != presses_.end()) presses_.erase(press);
+            Graphic* top = topAt(at);
             if (!top) continue;
-            Press p{t.id, {}, {}};
+            Press p{t.id, {}, {}, at};
             if (auto* b = dynamic_cast<UIButton*>(top)) p.button = b;
             if (auto* sl = dynamic_cast<Slider*>(top)) {
                 p.slider = sl;
@@ -128,6 +139,7 @@ void GuiEvents::beforeFrameSteps() {
             }
             presses_.push_back(p);
         } else if (press != presses_.end()) {
+            press->at = at;
             if (t.phase == TouchPhase::Moved && press->slider) drag(*press->slider, at);
             if (t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled) {
                 const Ref<UIButton> button = press->button;
@@ -136,6 +148,15 @@ void GuiEvents::beforeFrameSteps() {
             }
         }
     }
+    const std::int64_t frame = engine_.clock().frameCount();
+    for (const Press& p : presses_) {
+        if (p.button && p.button->interactable && contains(*p.button, p.at)) p.button->look_.pressedFrame_ = frame;
+        if (p.slider && p.slider->interactable) p.slider->look_.pressedFrame_ = frame;
+    }
+    if (!pointing) return;
+    Graphic* top = topAt(toReference(input.pointer()));
+    if (auto* b = dynamic_cast<UIButton*>(top)) b->look_.hoveredFrame_ = frame;
+    if (auto* sl = dynamic_cast<Slider*>(top)) sl->look_.hoveredFrame_ = frame;
 }
 
 namespace {

@@ -72,9 +72,25 @@ public:
     float drawnFillAmount() const { return clamp01(fillAmount); }
 };
 
+// How a button or slider looks under the player's fingers and pointer: told by GuiEvents
+// before each frame's steps, for that frame only, so nothing is left showing once the press
+// or the pointer has gone (or the scene it was told in).
+class PressLook {
+public:
+    bool pressed() const;
+    // The free mouse pointer is over it, and nothing that takes presses lies over it there.
+    bool hovered() const;
+
+private:
+    friend class GuiEvents;
+    std::int64_t pressedFrame_ = -1, hoveredFrame_ = -1;
+};
+
 // A press target: a touch (or the mouse) that goes down and comes up over it clicks it, which
 // runs `operation` by name on `target` (with `argument` as a string when it is not empty).
-// Pressed anywhere else, or released off it, nothing happens.
+// Pressed anywhere else, or released off it, nothing happens. It shows as pressed while a
+// touch that began on it is down over it (a finger slid off shows it unpressed, slid back on
+// pressed again). A button that is not interactable is neither pressed nor hovered.
 class UIButton : public Graphic {
 public:
     ObjectRef target;
@@ -84,13 +100,18 @@ public:
 
     void click();
     int clicks() const { return clicks_; }
+    bool pressed() const { return look_.pressed(); }
+    bool hovered() const { return look_.hovered(); }
 
 private:
+    friend class GuiEvents;
     int clicks_ = 0;
+    PressLook look_;
 };
 
 // A value between `minValue` and `maxValue`, set by dragging along the slider; every change
-// runs `operation` by name on `target` with the new value.
+// runs `operation` by name on `target` with the new value. It shows as pressed while a touch
+// that began on it is down, wherever the finger has dragged to (it still moves the value).
 class Slider : public Graphic {
 public:
     float minValue = 0;
@@ -103,11 +124,19 @@ public:
     // Clamped into the range; a change is told to the target.
     void setValue(float v);
     float normalizedValue() const;
+    bool pressed() const { return look_.pressed(); }
+    bool hovered() const { return look_.hovered(); }
+
+private:
+    friend class GuiEvents;
+    PressLook look_;
 };
 
 // Presses and drags on the retained interface, from the input layer's touches: the topmost
 // button or slider under a touch takes it. Runs before the frame steps, so a click's operation
-// sees the same frame as everything else. GL-free: scripted touches work headless.
+// sees the same frame as everything else, and tells the buttons and sliders how they look
+// (pressed, hovered by the free mouse pointer) in this frame. A touch missing from a frame's
+// list is taken as still down where it was last seen. GL-free: scripted touches work headless.
 class GuiEvents : public EngineSystem {
 public:
     explicit GuiEvents(Engine& engine) : engine_(engine) {}
@@ -118,7 +147,9 @@ private:
         int touch;
         Ref<UIButton> button;
         Ref<Slider> slider;
+        Vec2 at;  // reference layout, where the touch was last seen
     };
+    void showPresses(std::int64_t frame);
     Engine& engine_;
     std::vector<Press> presses_;
 };

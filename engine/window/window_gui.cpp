@@ -102,6 +102,9 @@ ImU32 toColour(Vec4 c) {
     return ImGui::ColorConvertFloat4ToU32(ImVec4(k.r, k.g, k.b, k.a));
 }
 
+// A hovered element's border: white, as opaque as the element.
+ImU32 outlineColour(const CanvasDraw& d) { return toColour({1, 1, 1, d.colour.a}); }
+
 // The content's sprites as GL textures, each made when first drawn.
 class SpriteTextures {
 public:
@@ -217,6 +220,7 @@ struct WindowGui::Impl {
     void joinEngine();
     void loadFont();
     void drawCanvases(Scene& scene, ImDrawList& list);
+    void drawTurned(const CanvasDraw& d, ImDrawList& list);
     void drawImmediate(ImDrawList& list);
     void drawTouchControls(ImDrawList& list);
     void drawOverlay(const RenderStats& stats, float frameSeconds);
@@ -379,6 +383,12 @@ void WindowGui::Impl::drawCanvases(Scene& scene, ImDrawList& list) {
         const ImU32 colour = toColour(d.colour);
         const ImVec2 from = toGui({d.rect.x, d.rect.y});
         const ImVec2 to = toGui({d.rect.x + d.rect.z, d.rect.y + d.rect.w});
+        // An unturned element keeps the plain rectangle calls, which draw it pixel for pixel
+        // as before turning existed.
+        if (d.rotation != 0 && d.kind != CanvasDraw::Kind::Text) {
+            drawTurned(d, list);
+            continue;
+        }
         switch (d.kind) {
             case CanvasDraw::Kind::Text: {
                 const std::string text(d.text);
@@ -399,6 +409,29 @@ void WindowGui::Impl::drawCanvases(Scene& scene, ImDrawList& list) {
                 [[fallthrough]];
             case CanvasDraw::Kind::Rect: list.AddRectFilled(from, to, colour); break;
         }
+        if (d.outline > 0) {
+            // Kept inside the rectangle: the stroke is centred on its path, which AddRect sets
+            // half a unit in already.
+            const std::array<Vec2, 4> inside = drawnCorners(d, d.outline * 0.5f - 0.5f * guiScale);
+            list.AddRect(toGui(inside[0]), toGui(inside[2]), outlineColour(d), 0, 0, d.outline / guiScale);
+        }
+    }
+}
+
+void WindowGui::Impl::drawTurned(const CanvasDraw& d, ImDrawList& list) {
+    const ImU32 colour = toColour(d.colour);
+    auto quad = [&](float inset) {
+        const std::array<Vec2, 4> c = drawnCorners(d, inset);
+        return std::array<ImVec2, 4>{toGui(c[0]), toGui(c[1]), toGui(c[2]), toGui(c[3])};
+    };
+    const std::array<ImVec2, 4> p = quad(0);
+    const ImTextureID texture = d.kind == CanvasDraw::Kind::Sprite ? sprites.find(d.text) : ImTextureID{};
+    // A partly filled gauge shows the left part of its picture, as unturned.
+    if (texture) list.AddImageQuad(texture, p[0], p[1], p[2], p[3], {0, 0}, {d.fill, 0}, {d.fill, 1}, {0, 1}, colour);
+    else list.AddQuadFilled(p[0], p[1], p[2], p[3], colour);
+    if (d.outline > 0) {
+        const std::array<ImVec2, 4> o = quad(d.outline * 0.5f);
+        list.AddQuad(o[0], o[1], o[2], o[3], outlineColour(d), d.outline / contentScale().x);
     }
 }
 

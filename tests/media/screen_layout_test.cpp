@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <string>
 #include <vector>
 
@@ -153,6 +154,65 @@ TEST_F(CanvasDraws, AFullScreenOverlayCoversTheStripsBesideTheLayout) {
     ASSERT_EQ(draws.size(), 2u);
     EXPECT_EQ(draws[0].rect, Vec4(320, 0, 1920, 1080));
     EXPECT_EQ(draws[1].rect, Vec4(0, 0, 2560, 1080));
+}
+
+TEST_F(CanvasDraws, AnElementCarriesItsObjectsWorldTurnAboutZAndTextsStayUpright) {
+    SceneObject& hud = make("HUD");
+    hud.addComponent<Canvas>();
+    SceneObject& turned = make("Turned", &hud);
+    turned.setLocalEulerAngles({0, 0, 20});
+    using Add = void (*)(SceneObject&);
+    const Add image = [](SceneObject& o) { o.addComponent<Image>(); };
+    struct Case {
+        const char* name;
+        SceneObject* parent;
+        float z;  // the element object's own turn, degrees
+        Add add;
+        float radians;
+    };
+    const Case cases[] = {
+        // First: the turned parent is drawn before the elements made after it.
+        {"a raw image under a turned parent", &turned, 10, [](SceneObject& o) { o.addComponent<RawImage>(); }, 30 * kDegToRad},
+        {"an image", &hud, 30, image, 30 * kDegToRad},
+        {"a button, three quarters round", &hud, 270, [](SceneObject& o) { o.addComponent<UIButton>(); }, -90 * kDegToRad},
+        {"an unturned image", &hud, 0, image, 0},
+        {"a text", &hud, 45, [](SceneObject& o) { o.addComponent<Text>().text = "upright"; }, 0},
+        {"a full-screen overlay", &hud, 45, [](SceneObject& o) { o.addComponent<RawImage>().fullScreen = true; }, 0},
+    };
+    for (const Case& c : cases) {
+        SceneObject& o = make(c.name, c.parent);
+        o.setLocalEulerAngles({0, 0, c.z});
+        c.add(o);
+    }
+    frames(1);
+    const std::vector<CanvasDraw> draws = collectCanvasDraws(scene(), referenceLayout(kReferenceSize));
+    ASSERT_EQ(draws.size(), std::size(cases));
+    for (std::size_t i = 0; i < draws.size(); ++i) {
+        SCOPED_TRACE(cases[i].name);
+        if (cases[i].radians == 0) EXPECT_EQ(draws[i].rotation, 0.0f);
+        else EXPECT_NEAR(draws[i].rotation, cases[i].radians, 1e-4f);
+    }
+}
+
+TEST_F(CanvasDraws, APartlyFilledGaugeTurnsAboutTheCentreOfItsWholePicture) {
+    SceneObject& hud = make("HUD");
+    hud.addComponent<Canvas>();
+    Image& gauge = make("Gauge", &hud).addComponent<Image>();
+    gauge.position = {100, 100};
+    gauge.size = {200, 100};
+    gauge.fillAmount = 0.5f;
+    gauge.object().setLocalEulerAngles({0, 0, 90});
+    frames(1);
+    const CanvasDraw d = collectCanvasDraws(scene(), referenceLayout(kReferenceSize)).front();
+    EXPECT_EQ(d.pivot, Vec2(200, 150));
+    // A quarter turn counterclockwise carries the filled left half below the centre, its top-left
+    // corner to the bottom-left.
+    const Vec2 expected[] = {{150, 250}, {150, 150}, {250, 150}, {250, 250}};
+    const std::array<Vec2, 4> corners = drawnCorners(d);
+    for (int k = 0; k < 4; ++k) {
+        EXPECT_NEAR(corners[k].x, expected[k].x, 1e-3f) << "corner " << k;
+        EXPECT_NEAR(corners[k].y, expected[k].y, 1e-3f) << "corner " << k;
+    }
 }
 
 }  // namespace
