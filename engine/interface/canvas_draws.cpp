@@ -52,6 +52,7 @@ void addElement(const Graphic& g, const ReferenceLayout& layout, std::vector<Can
         d.kind = CanvasDraw::Kind::Text;
         d.text = text->text;
         d.fontSize = static_cast<float>(text->fontSize) * layout.scale;
+        d.centred = text->centred;
         d.rect = {at.x, at.y, size.x, size.y};
         out.push_back(d);
         return;

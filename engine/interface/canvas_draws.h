@@ -21,6 +21,7 @@ struct CanvasDraw {
     Vec4 colour{1.0f};   // alpha is the opacity drawn with: the colour's alpha times the fade
     std::string_view text;  // Text: what it says; Rect, Sprite: the texture or sprite name
     float fontSize = 0;  // Text: in screen pixels
+    bool centred = false;  // Text: centred in rect (the window measures it), else from its top-left
     float fill = 1;      // Sprite: the share of the picture drawn, from its left edge
     // Radians, counterclockwise on the screen (as a positive z rotation of the element's
     // object turns it), about `pivot`: the centre of the element's whole rectangle, so a partly

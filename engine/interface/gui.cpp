@@ -2,6 +2,7 @@
 
 #include "engine/engine.h"
 #include "engine/interface/screen.h"
+#include "engine/interface/pressables.h"
 #include "engine/interface/screen_layout.h"
 #include "engine/scene/register.h"
 
@@ -76,23 +77,6 @@ float Slider::normalizedValue() const { return maxValue != minValue ? clamp01((v
 
 namespace {
 
-// The buttons and sliders the active canvases show, bottom first (the last one under a
-// point is the one on top).
-void pressables(const SceneObject& o, bool canvasRoot, std::vector<Graphic*>& out) {
-    if (!o.activeInHierarchy()) return;
-    if (!canvasRoot && o.getComponent<Canvas>() && !o.getComponent<Canvas>()->isActiveAndEnabled()) return;
-    for (const auto& c : o.components())
-        if (auto* g = dynamic_cast<Graphic*>(c.get()); g && g->isActiveAndEnabled()) {
-            if (auto* b = dynamic_cast<UIButton*>(g); b && b->interactable) out.push_back(g);
-            if (auto* sl = dynamic_cast<Slider*>(g); sl && sl->interactable) out.push_back(g);
-        }
-    for (const SceneObject* child : o.children()) pressables(*child, false, out);
-}
-
-bool contains(const Graphic& g, Vec2 at) {
-    return at.x >= g.position.x && at.y >= g.position.y && at.x <= g.position.x + g.size.x && at.y <= g.position.y + g.size.y;
-}
-
 void drag(Slider& s, Vec2 at) {
     const float t = s.size.x > 0 ? clamp01((at.x - s.position.x) / s.size.x) : 0.0f;
     s.setValue(s.minValue + (s.maxValue - s.minValue) * t);
@@ -114,15 +98,10 @@ void GuiEvents::beforeFrameSteps() {
     bool looked = false;
     auto topAt = [&](Vec2 at) -> Graphic* {
         if (!looked) {
-            engine_.scene().forEachObject([&](SceneObject& o) {
-                if (auto* c = o.getComponent<Canvas>(); c && c->isActiveAndEnabled()) pressables(o, true, targets);
-            });
+            targets = pressableElements(engine_.scene());
             looked = true;
         }
-        Graphic* top = nullptr;
-        for (Graphic* g : targets)
-            if (contains(*g, at)) top = g;
-        return top;
+        return pressableAt(targets, at);
     };
     for (const Touch& t : touches) {
         const Vec2 at = toReference(t.position);
@@ -144,18 +123,20 @@ void GuiEvents::beforeFrameSteps() {
             if (t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled) {
                 const Ref<UIButton> button = press->button;
                 presses_.erase(press);
-                if (t.phase == TouchPhase::Ended && button && contains(*button, at)) button->click();
+                if (t.phase == TouchPhase::Ended && button && elementContains(*button, at)) button->click();
             }
         }
     }
     const std::int64_t frame = engine_.clock().frameCount();
+    // A button that does nothing (a backdrop that only takes touches) shows no press or hover.
+    const auto answers = [](const UIButton& b) { return b.interactable && !b.operation.empty(); };
     for (const Press& p : presses_) {
-        if (p.button && p.button->interactable && contains(*p.button, p.at)) p.button->look_.pressedFrame_ = frame;
+        if (p.button && answers(*p.button) && elementContains(*p.button, p.at)) p.button->look_.pressedFrame_ = frame;
         if (p.slider && p.slider->interactable) p.slider->look_.pressedFrame_ = frame;
     }
     if (!pointing) return;
     Graphic* top = topAt(toReference(input.pointer()));
-    if (auto* b = dynamic_cast<UIButton*>(top)) b->look_.hoveredFrame_ = frame;
+    if (auto* b = dynamic_cast<UIButton*>(top); b && answers(*b)) b->look_.hoveredFrame_ = frame;
     if (auto* sl = dynamic_cast<Slider*>(top)) sl->look_.hoveredFrame_ = frame;
 }
 
@@ -166,7 +147,7 @@ namespace {
 
 RL_COMPONENT(Canvas)
 RL_COMPONENT_BASE(Graphic, RL_FIELDS(color, position, size))
-RL_COMPONENT(Text, RL_BASE(Graphic), RL_FIELDS(text, fontSize))
+RL_COMPONENT(Text, RL_BASE(Graphic), RL_FIELDS(text, fontSize, centred))
 RL_COMPONENT(RawImage, RL_BASE(Graphic), RL_FIELDS(texture, fullScreen))
 RL_COMPONENT(Image, RL_BASE(Graphic), RL_FIELDS(sprite, fillAmount))
 RL_COMPONENT(UIButton, RL_BASE(Graphic), RL_FIELDS(target, operation, argument, interactable))

@@ -54,6 +54,9 @@ class Text : public Graphic {
 public:
     std::string text;
     int fontSize = 24;
+    // Centred in its rectangle, lines and all (a button's label); otherwise it starts at the
+    // rectangle's top-left corner.
+    bool centred = false;
 };
 
 class RawImage : public Graphic {

@@ -37,6 +37,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cfloat>
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
@@ -393,11 +394,16 @@ void WindowGui::Impl::drawCanvases(Scene& scene, ImDrawList& list) {
             case CanvasDraw::Kind::Text: {
                 const std::string text(d.text);
                 const float size = d.fontSize / guiScale;
+                ImVec2 start = from;
+                if (d.centred) {
+                    const ImVec2 extent = font->CalcTextSizeA(size, FLT_MAX, 0, text.c_str());
+                    start = {(from.x + to.x - extent.x) * 0.5f, (from.y + to.y - extent.y) * 0.5f};
+                }
                 // A soft shadow keeps light text readable over a bright sky.
                 const float lift = std::max(1.0f, size / 16);
                 const ImU32 shadow = IM_COL32(0, 0, 0, static_cast<int>(160 * std::clamp(d.colour.a, 0.0f, 1.0f)));
-                list.AddText(font, size, {from.x + lift, from.y + lift}, shadow, text.c_str());
-                list.AddText(font, size, from, colour, text.c_str());
+                list.AddText(font, size, {start.x + lift, start.y + lift}, shadow, text.c_str());
+                list.AddText(font, size, start, colour, text.c_str());
                 break;
             }
             case CanvasDraw::Kind::Sprite:

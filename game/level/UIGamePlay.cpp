@@ -21,6 +21,10 @@ void askVehicle(rl::Name operation) {
 
 void UIGamePlay::start() { currentLevel = rl::activeScene().name(); }
 
+// Restart and the menu are on the pause panel: left set, the flag would freeze the enemies of
+// the next level from its first frame, with no pause panel there to resume from.
+void UIGamePlay::onDestroy() { LevelLogic::gamePaused = false; }
+
 void UIGamePlay::PauseGame() {
     ads::Advertising::instance().showInterstitial();  // when one is ready; the pause goes on at once
     askVehicle(operations::StopVehicle);

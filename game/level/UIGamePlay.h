@@ -4,7 +4,9 @@
 // the level's vehicle (the active object named "Vehicle", asked to "StopVehicle") while the
 // game clock runs on; an interstitial shows at pause and on the way back to the menu, never on
 // resume. Restart reloads the level's build position at once; the next level and the menu load
-// behind the loading screen.
+// behind the loading screen. A paused level that goes away takes its pause with it, so the
+// scene that follows (the level again, the next one, the menu and the level after it) starts
+// unpaused.
 #include <string>
 
 #include "engine/scene/component.h"
@@ -12,6 +14,7 @@
 class UIGamePlay : public rl::Component {
 public:
     void start() override;
+    void onDestroy() override;
 
     void PauseGame();
     void ResumeGame();

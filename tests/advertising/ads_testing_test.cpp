@@ -1,12 +1,17 @@
 // The advertising test console: every button reaches its network, the consent buttons, and
-// what closed advertisements report with the debug switch on and off.
+// what closed advertisements report with the debug switch on and off; each once by the
+// operation's name and once by a finger on the console scene's button for it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/base/log.h"
 #include "engine/engine.h"
+#include "engine/interface/gui.h"
+#include "engine/interface/pressables.h"
 #include "game/adtest/AdsTesting.h"
 #include "kits/advertising/advertising.h"
 
@@ -14,13 +19,21 @@ namespace {
 
 constexpr float kFrame = 1.0f / 60;
 
-class AdsTestingTest : public ::testing::Test {
+class AdsTestingTest : public ::testing::TestWithParam<bool> {
 protected:
+    bool throughScene() const { return GetParam(); }
     void SetUp() override {
         engine_ = std::make_unique<rl::Engine>(rl::EngineOptions{.contentDir = RIDGELINE_CONTENT_DIR});
         ads().configureFromFolder(RIDGELINE_CONTENT_DIR);
-        console_ = &engine_->scene().createObject("Console");
-        console_->addComponent<AdsTesting>();
+        if (throughScene()) {
+            engine_->loadScene("AdTest");
+            engine_->step(kFrame);
+            console_ = engine_->scene().find("Console");
+            ads().debug = false;  // the tests set it themselves
+        } else {
+            console_ = &engine_->scene().createObject("Console");
+            console_->addComponent<AdsTesting>();
+        }
         engine_->step(kFrame);
     }
     void TearDown() override {
@@ -28,7 +41,27 @@ protected:
         engine_.reset();
     }
     static ads::Advertising& ads() { return ads::Advertising::instance(); }
-    void press(const char* button) { console_->sendMessage(rl::Name(button)); }
+    // By name, or by a tap on the console's button for it (which must be there, uncovered).
+    void press(const char* button) {
+        if (!throughScene()) {
+            console_->sendMessage(rl::Name(button));
+            return;
+        }
+        const std::vector<rl::Graphic*> pressable = rl::pressableElements(engine_->scene());
+        const auto it = std::find_if(pressable.begin(), pressable.end(), [&](rl::Graphic* g) {
+            auto* b = dynamic_cast<rl::UIButton*>(g);
+            return b && b->operation == button && b->target.get() == console_;
+        });
+        ASSERT_NE(it, pressable.end()) << "the console has no button for " << button;
+        const rl::Vec2 at = (*it)->position + (*it)->size * 0.5f;
+        rl::Graphic* top = rl::pressableAt(pressable, at);
+        ASSERT_EQ(top, *it) << button << "'s button is not on top";
+        for (rl::TouchPhase phase : {rl::TouchPhase::Began, rl::TouchPhase::Ended}) {
+            engine_->input().setTouches({{0, phase, {at.x, 720 - at.y}}});
+            engine_->step(kFrame);
+        }
+        engine_->input().setTouches({});
+    }
     void seconds(float s) {
         for (int i = 0; i < static_cast<int>(s * 60 + 0.5f); ++i) engine_->step(kFrame);
     }
@@ -36,13 +69,14 @@ protected:
     void dismiss() {
         if (ads().fullScreen() && !ads().canClose()) seconds(ads::kInterstitialCountdown + 0.1f);
         ads().close();
+        engine_->step(kFrame);  // its panel goes at the end of the frame
     }
 
     std::unique_ptr<rl::Engine> engine_;
     rl::SceneObject* console_ = nullptr;
 };
 
-TEST_F(AdsTestingTest, EachNetworkButtonShowsItsNetworksAdvertisementOnlyWhenOneIsReady) {
+TEST_P(AdsTestingTest, EachNetworkButtonShowsItsNetworksAdvertisementOnlyWhenOneIsReady) {
     struct Case {
         const char* button;
         const char* network;
@@ -81,7 +115,27 @@ TEST_F(AdsTestingTest, EachNetworkButtonShowsItsNetworksAdvertisementOnlyWhenOne
     }
 }
 
-TEST_F(AdsTestingTest, ConsentButtonsRecordTheirAnswerAndStartTheLayer) {
+TEST_P(AdsTestingTest, TheMediatedButtonsShowWhatTheMediationPicksAndHideTheBanner) {
+    ads().makeEverythingReady();
+    press("ShowBannerAds");
+    ASSERT_TRUE(ads().banner());
+    EXPECT_EQ(ads().banner()->size, ads::BannerSize::Standard);
+    EXPECT_EQ(ads().banner()->position, ads::BannerPosition::Bottom);
+    press("ShowSmartBannerAds");
+    ASSERT_TRUE(ads().banner());
+    EXPECT_EQ(ads().banner()->size, ads::BannerSize::Smart);
+    press("HideBanner");
+    EXPECT_FALSE(ads().banner());
+    press("ShowInterstitialAds");
+    ASSERT_TRUE(ads().fullScreen());
+    EXPECT_EQ(ads().fullScreen()->kind, ads::FullScreen::Kind::Interstitial);
+    dismiss();
+    press("ShowRewardedVideAds");
+    ASSERT_TRUE(ads().fullScreen());
+    EXPECT_EQ(ads().fullScreen()->kind, ads::FullScreen::Kind::Rewarded);
+}
+
+TEST_P(AdsTestingTest, ConsentButtonsRecordTheirAnswerAndStartTheLayer) {
     press("SetRandomConsent");
     EXPECT_TRUE(ads().consentWasSet());
     EXPECT_FALSE(ads().userConsent()) << "a refusal, never a random answer";
@@ -90,7 +144,7 @@ TEST_F(AdsTestingTest, ConsentButtonsRecordTheirAnswerAndStartTheLayer) {
     EXPECT_TRUE(ads().userConsent());
 }
 
-TEST_F(AdsTestingTest, ClosedAdvertisementsReportOnlyWhileTheDebugSwitchIsOn) {
+TEST_P(AdsTestingTest, ClosedAdvertisementsReportOnlyWhileTheDebugSwitchIsOn) {
     ads().makeEverythingReady();
     for (const bool debug : {false, true}) {
         SCOPED_TRACE(debug);
@@ -111,5 +165,8 @@ TEST_F(AdsTestingTest, ClosedAdvertisementsReportOnlyWhileTheDebugSwitchIsOn) {
         EXPECT_EQ(log.count("Closed rewarded from: AdMob -> Completed True"), 1);
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(ByNameAndByTap, AdsTestingTest, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "ConsoleScene" : "ByName"; });
 
 }  // namespace
