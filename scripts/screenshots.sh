@@ -25,20 +25,23 @@ shoot() { # name frames args...
   local name="$1" frames="$2"
   shift 2
   rm -f "$work/prefs.json"
-  printf '{"values": {"level1:2": {"int": 1}, "level1:3": {"int": 1}}}' >"$work/prefs.json"
+  printf '{"format": "ridgeline-preferences", "version": 1, "values": {"level1:2": {"int": 1}, "level1:3": {"int": 1}}}' >"$work/prefs.json"
   xvfb-run -a -s "-screen 0 1700x800x24" "$game" --window "$size" --prefs "$work/prefs.json" --frames "$frames" \
-    --screenshot "$out/$name-$shape.png" "$@" >/dev/null
+    --screenshot "$out/$name-$shape.png" "$@" >/dev/null 2>&1
   echo "docs/screens/$name-$shape.png"
 }
+
+# The first level with nothing left to defeat: it is won 2.5 s in, the real level behind the panel.
+sed -e '/"levelObjective": \[/,/\]/c\     "levelObjective": []' "$root/content/scenes/Level1.1.json" >"$work/won.json"
 
 for shape in 16x9 20x9; do
   if [ "$shape" = 16x9 ]; then size=1280x720 offset=0; else size=1600x720 offset=160; fi
   shoot menu 60 --scene Menu
   shoot options 90 --scene Menu --input "$(script "$(tap 20 640 425)" options)"
   shoot levels 10 --scene LevelScreen1
-  shoot loading 12 --scene LevelScreen1 --input "$(script "$(tap 5 180 250)" loading)"
+  shoot loading 8 --scene LevelScreen1 --input "$(script "$(tap 5 180 250)" loading)"
   shoot pause 60 --scene Level1.1 --input "$(script "$(key 30 P)" pause)"
   shoot interstitial 60 --scene Level1.1 --ads-ready --input "$(script "$(key 30 P)" interstitial)"
-  shoot complete 150 --scene-file "$root/tests/scenes/scenario/empty_objectives.json"
-  shoot failed 200 --scene-file "$root/tests/scenes/player/fall.json"
+  shoot complete 400 --scene-file "$work/won.json"
+  shoot failed 1500 --scene-file "$root/tests/scenes/player/fall.json"
 done

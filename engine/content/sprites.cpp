@@ -145,8 +145,13 @@ Shape padlock(RecipeSettings& r, int) {
 // Mountain ridges one behind the other, the farthest faintest: a landscape to tint.
 Shape ridges(RecipeSettings& r, int) {
     const int layers = r.whole("layers", 3, 1, 6);
+    const float haze = static_cast<float>(r.number("haze", 0.3, 0, 1));
+    const float far = static_cast<float>(r.number("far", 1, 0, 1));
+    const float nearest = static_cast<float>(r.number("near", 1, 0, 1));
     return [=](float x, float y) {
-        float cover = 0;
+        // The nearest skyline that covers the point decides: its opacity and its brightness
+        // (the dark part painted as outline).
+        Cover cover;
         for (int k = 0; k < layers; ++k) {
             const float near = layers > 1 ? static_cast<float>(k) / static_cast<float>(layers - 1) : 1.0f;
             const float fk = static_cast<float>(k);
@@ -154,9 +159,13 @@ Shape ridges(RecipeSettings& r, int) {
             const float skyline = -0.25f + 0.45f * near +
                                   0.22f * (0.55f * std::sin(2.3f * x + 1.7f * fk) + 0.3f * std::sin(5.9f * x + 0.6f + fk) +
                                            0.15f * std::sin(13.0f * x + 2.0f * fk));
-            if (y >= skyline) cover = std::max(cover, 0.3f + 0.7f * near);
+            if (y >= skyline) {
+                const float opacity = haze + (1 - haze) * near;
+                const float light = far + (nearest - far) * near;
+                cover = Cover{opacity * light, opacity};
+            }
         }
-        return Cover{cover, 0};
+        return cover;
     };
 }
 

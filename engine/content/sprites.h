@@ -19,7 +19,8 @@
 //                times as thick from "posts" (0.55) out, "dots" (4) on each arm inside the
 //                posts, and a "ring" (0.02 wide) round the edge.
 //   "padlock":   a lock: a shackle of "shackle" (0.14) thickness over a body with a keyhole.
-//   "ridges":    "layers" (3) of mountain skylines one behind the other, the farthest faintest.
+//   "ridges":    "layers" (3) of mountain skylines one behind the other: the farthest at opacity
+//                "haze" (0.3) and brightness "far" (1), the nearest opaque at brightness "near" (1).
 //
 // Each folder's catalogue is read once, on first use, and then kept for the life of the
 // process (engine/content/catalogue.h); its recipes are checked then, and painted only when

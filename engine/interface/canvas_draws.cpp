@@ -97,9 +97,18 @@ void addElement(const Graphic& g, const ReferenceLayout& layout, std::vector<Can
         track.colour = Vec4(Vec3(d.colour) * 0.4f, d.colour.a);
         track.rect = {at.x, at.y, size.x, size.y};
         out.push_back(track);
+        // A handle at the value, lighter than the rest, so it reads as something to drag.
+        CanvasDraw handle = d;
+        handle.colour = Vec4(glm::mix(Vec3(d.colour), Vec3(1.0f), 0.5f), d.colour.a);
+        const float handleWidth = std::min(size.x, std::max(size.y * 0.3f, 8 * layout.scale));
+        const float handleAt = std::clamp(at.x + size.x * slider->normalizedValue() - handleWidth * 0.5f, at.x, at.x + size.x - handleWidth);
+        handle.rect = {handleAt, at.y, handleWidth, size.y};
         size.x *= slider->normalizedValue();
-        if (!(size.x > 0)) return;
         d.kind = CanvasDraw::Kind::Rect;
+        d.rect = {at.x, at.y, size.x, size.y};
+        if (size.x > 0) out.push_back(d);
+        out.push_back(handle);
+        return;
     } else {
         return;
     }

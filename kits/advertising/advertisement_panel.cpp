@@ -43,8 +43,9 @@ rl::SceneObject& makePanel(rl::Scene& scene, const FullScreen& shown) {
     rl::SceneObject& root = scene.createObject(kPanel);
     root.addComponent<rl::Canvas>();
     root.addComponent<AdvertisementPanel>().serial = shown.serial;
-    // The backdrop is a button that does nothing: it takes every touch meant for what is under it.
-    element<rl::UIButton>(root, "Backdrop", {0, 0}, {kWidth, kHeight}, {0.05f, 0.07f, 0.06f, 0.94f});
+    // The backdrop is a button that does nothing: it takes every touch meant for what is under it,
+    // and reaches well past the layout so that a wide or tall screen's side strips are covered too.
+    element<rl::UIButton>(root, "Backdrop", {-kWidth, -kHeight}, {3 * kWidth, 3 * kHeight}, {0.05f, 0.07f, 0.06f, 0.94f});
     element<rl::UIButton>(root, "Poster", {190, 110}, {900, 420}, {0.76f, 0.62f, 0.38f, 1});
     text(root, "Title", {250, 170}, 72, "RIDGELINE", {0.12f, 0.10f, 0.07f, 1});
     text(root, "Line", {250, 280}, 32, "Twelve missions. One rifle. Hold the ridge.", {0.15f, 0.12f, 0.08f, 1});
