@@ -107,11 +107,17 @@ InputScript InputScript::fromJson(const std::string& text, const std::string& or
 void InputScript::frameBegin() {
     Input& input = engine_->input();
     const GameClock& clock = engine_->clock();
-    std::vector<Touch> touches = input.touches();
+    // Touches from elsewhere this frame (the window's mouse as a finger) are not the script's:
+    // only what it reported itself is still there from the last frame.
+    std::vector<Touch> others = input.touches();
+    std::erase_if(others, [&](const Touch& t) {
+        return std::any_of(touches_.begin(), touches_.end(), [&](const Touch& own) { return own.id == t.id; });
+    });
     // A finished touch is reported for one frame only; a new or moved one is stationary next.
-    std::erase_if(touches, [](const Touch& t) { return t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled; });
-    for (Touch& t : touches)
+    std::erase_if(touches_, [](const Touch& t) { return t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled; });
+    for (Touch& t : touches_)
         if (t.phase == TouchPhase::Began || t.phase == TouchPhase::Moved) t.phase = TouchPhase::Stationary;
+    bool touched = false;
     for (Event& e : events_) {
         e.applied = e.byFrame ? e.frame <= clock.frameCount() : e.t <= clock.timePrecise() + 1e-9;
         if (!e.applied) continue;
@@ -120,15 +126,22 @@ void InputScript::frameBegin() {
             case Event::Kind::Button: input.setButton(e.name, e.down); break;
             case Event::Kind::Key: input.setKey(e.name, e.down); break;
             case Event::Kind::Touch: {
-                auto it = std::find_if(touches.begin(), touches.end(), [&](const Touch& t) { return t.id == e.touch.id; });
-                if (it == touches.end()) touches.push_back(e.touch);
+                touched = true;
+                auto it = std::find_if(touches_.begin(), touches_.end(), [&](const Touch& t) { return t.id == e.touch.id; });
+                if (it == touches_.end()) touches_.push_back(e.touch);
                 else *it = e.touch;
                 break;
             }
         }
     }
     std::erase_if(events_, [](const Event& e) { return e.applied; });
-    input.setTouches(std::move(touches));
+    if (touches_.empty() && !touched && others.size() == input.touches().size()) return;  // nothing of the script's
+    // A finger of the script's wins over another of the same number.
+    std::erase_if(others, [&](const Touch& t) {
+        return std::any_of(touches_.begin(), touches_.end(), [&](const Touch& own) { return own.id == t.id; });
+    });
+    others.insert(others.end(), touches_.begin(), touches_.end());
+    input.setTouches(std::move(others));
 }
 
 }  // namespace rl

@@ -42,6 +42,7 @@ private:
     InputScript() = default;
     Engine* engine_ = nullptr;
     std::vector<Event> events_;
+    std::vector<Touch> touches_;  // the script's own fingers, as it reported them last frame
 };
 
 }  // namespace rl

@@ -30,6 +30,12 @@ std::vector<Graphic*> pressableElements(const Scene& scene) {
     return out;
 }
 
+bool menuShowing(const Scene& scene) {
+    for (const Graphic* g : pressableElements(scene))
+        if (const auto* b = dynamic_cast<const UIButton*>(g); b && !b->operation.empty()) return true;
+    return false;
+}
+
 bool elementContains(const Graphic& g, Vec2 at) {
     return at.x >= g.position.x && at.y >= g.position.y && at.x <= g.position.x + g.size.x && at.y <= g.position.y + g.size.y;
 }

@@ -17,6 +17,10 @@ std::vector<Graphic*> pressableElements(const Scene& scene);
 // The topmost of `elements` under `at` (reference layout), or nullptr.
 Graphic* pressableAt(const std::vector<Graphic*>& elements, Vec2 at);
 
+// Whether a button that does something can be pressed now: a menu or a panel is up, so the
+// window frees the mouse to point at it.
+bool menuShowing(const Scene& scene);
+
 // Whether `at` (reference layout) lies inside the element's rectangle, edges included.
 bool elementContains(const Graphic& element, Vec2 at);
 

@@ -57,6 +57,7 @@
 #include "engine/interface/canvas_draws.h"
 #include "engine/interface/gui.h"
 #include "engine/interface/immediate_gui.h"
+#include "engine/interface/pressables.h"
 #include "engine/interface/screen_layout.h"
 #include "engine/render/render_stats.h"
 #include "engine/scene/object.h"
@@ -288,6 +289,12 @@ void WindowGui::Impl::joinEngine() {
 }
 
 void WindowGui::Impl::applyCursor() {
+    // A menu or a panel up (the pause panel over a level whose look still asks for a locked
+    // cursor) gets the mouse to point and click with.
+    if (engine && menuShowing(engine->scene())) {
+        input.cursorLock = CursorLock::None;
+        input.cursorVisible = true;
+    }
     int wanted = GLFW_CURSOR_NORMAL;
     // NOTE: GLFW 3.3 cannot confine the cursor to the window; confined leaves it free.
     if (!options.mouseAsTouch) {

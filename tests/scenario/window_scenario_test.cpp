@@ -123,6 +123,23 @@ TEST_F(WindowScenario, WithTouchDraggingTheRightHalfTurnsTheView) {
     EXPECT_NEAR(player["position"][2].get<double>(), 0.0, 0.3) << "looking is not walking: " << player.dump();
 }
 
+TEST_F(WindowScenario, WithThePausePanelUpTheMouseIsFreeToClickResume) {
+    // P pauses at frame 30; the mouse, locked for looking until then, clicks where Resume is.
+    write("pause.json", R"({"events": [{"frame": 30, "key": "P", "down": true}, {"frame": 32, "key": "P", "down": false}]})");
+    const std::string script = gameInBackground("--frames 600 --input " + quote(path("pause.json").string()) + " --report " +
+                                                quote(path("report.json").string())) +
+                               "while kill -0 $pid 2>/dev/null; do\n"
+                               "  xdotool mousemove --window $wid 340 505 click 1 >/dev/null 2>&1\n"
+                               "  sleep 0.2\n"
+                               "done\n"
+                               "wait $pid\n";
+    ASSERT_EQ(underX(script), 0) << read(path("x.log"));
+    const auto j = readJson(path("report.json"));
+    EXPECT_EQ(j["level"]["gamePaused"], false);
+    EXPECT_EQ(j["ui"]["gamePauseUI"], false);
+    EXPECT_EQ(j["ui"]["gamePlayUI"], true);
+}
+
 TEST_F(WindowScenario, AwayFromTheWindowTheGameHoldsAndComesBackWithTheFocus) {
     const std::string other = quote(RIDGELINE_BINARY) + " --scene Level1.1 --prefs " + quote(path("other-prefs.json").string()) + " --frames 60";
     const std::string script = gameInBackground("--frames 240 --log " + quote(path("log.txt").string()) + " --log-level info") +
