@@ -1,8 +1,9 @@
 // Both GUIs, the touch controls and the debug overlay drawn through Dear ImGui draw lists, and
 // the window's input sources. The rules themselves live without a window, where tests check
-// them: the layout in engine/screen_layout.* and engine/canvas_draws.*, the actions in
-// engine/input_actions.*, the bindings in engine/device_mapping.*, the on-screen controls in
-// engine/touch_controls.*; this file reads the devices and draws.
+// them: the layout in engine/interface/screen_layout.* and engine/interface/canvas_draws.*, what
+// can be pressed in engine/interface/pressables.*, the actions in engine/input/input_actions.*,
+// the bindings in engine/input/device_mapping.*, the on-screen controls in
+// engine/input/touch_controls.*; this file reads the devices and draws.
 //
 // Controls (the README's table):
 //
@@ -25,7 +26,8 @@
 //   | free / lock cursor (Escape) | Escape               | Back                  | -                       |
 //
 // With --touch the mouse is one finger on the on-screen controls (its buttons and wheel do
-// nothing else) and the cursor stays free.
+// nothing else) and the cursor stays free. Without it the cursor is free whenever a menu or a
+// panel is up, and its left button presses the interface as a finger would.
 #include "engine/window/window_gui.h"
 
 #include "engine/window/gl_shaders.h"  // first: it asks for the GL prototypes
