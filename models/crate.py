@@ -24,12 +24,12 @@ batten = c.material("CrateBattens", (0.42, 0.28, 0.15), roughness=0.8)
 body = c.box("Body", (0.94, 0.94, 0.94), location=(0, 0, 0.5), mat=planks, bevel=0.01)
 parts = [body]
 for z in (0.05, 0.95):
-    for y in (-0.47, 0.47):
+    for y in (-0.46, 0.46):
         parts.append(c.box("Batten", (1.0, 0.08, 0.1), location=(0, y, z), mat=batten, bevel=0.01))
-    for x in (-0.47, 0.47):
+    for x in (-0.46, 0.46):
         parts.append(c.box("Batten", (0.08, 1.0, 0.1), location=(x, 0, z), mat=batten, bevel=0.01))
-for x in (-0.47, 0.47):
-    for y in (-0.47, 0.47):
+for x in (-0.45, 0.45):
+    for y in (-0.45, 0.45):
         parts.append(c.box("Post", (0.1, 0.1, 1.0), location=(x, y, 0.5), mat=batten, bevel=0.01))
 for p in parts:
     c.unwrap(p)

@@ -8,7 +8,7 @@ packages=(
   libglm-dev nlohmann-json3-dev libfmt-dev libstb-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libbullet-dev librecast-dev
-  libglfw3-dev libgl-dev libgl1-mesa-dri libimgui-dev libopenal-dev libmeshoptimizer-dev
+  libglfw3-dev libgl-dev libgl1-mesa-dri libimgui-dev libopenal-dev libmeshoptimizer-dev libassimp-dev
   xvfb xauth xdotool
 )
 

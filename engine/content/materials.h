@@ -18,7 +18,9 @@
 // of objects drawn from their colliders); the file may restyle both. Each folder's catalogue
 // is read once, on first use, and kept for the life of the process (engine/content/catalogue.h); a
 // faulty file throws LoadError ("file: /json/pointer: reason") on every use and is never kept.
+#include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -31,8 +33,16 @@ namespace rl {
 enum class BlendMode { Opaque, Alpha, Additive };
 enum class TexturePattern { Plain, Noise, Speckle, Stripes, Checker, Planks, Camo, Ripples, Blob, Splat, Flash };
 
+// A picture of a material's own (a model's texture), top row first, RGBA.
+struct MaterialImage {
+    int width = 0, height = 0;
+    std::vector<std::uint8_t> rgba;
+};
+
 struct MaterialInfo {
     std::string name;
+    // A model's material wears its own picture (tinted by `colour`) instead of a pattern.
+    std::shared_ptr<const MaterialImage> image;
     TexturePattern pattern = TexturePattern::Plain;
     Vec3 colour{1.0f};
     Vec3 second{1.0f};  // the pattern's other colour

@@ -122,6 +122,23 @@ unsigned char byte(float v) { return static_cast<unsigned char>(std::clamp(v, 0.
 }  // namespace
 
 TexturePixels paintTexture(const MaterialInfo& material, int size) {
+    if (material.image && material.image->width > 0 && material.image->height > 0) {
+        // A model's own picture, kept at its size when square, else sampled onto a square.
+        const MaterialImage& image = *material.image;
+        TexturePixels t;
+        t.size = image.width == image.height ? image.width : std::max(image.width, image.height);
+        t.rgba.resize(static_cast<std::size_t>(t.size) * t.size * 4);
+        for (int y = 0; y < t.size; ++y)
+            for (int x = 0; x < t.size; ++x) {
+                const int sx = x * image.width / t.size, sy = y * image.height / t.size;
+                const std::uint8_t* from = &image.rgba[(static_cast<std::size_t>(sy) * image.width + sx) * 4];
+                unsigned char* to = &t.rgba[(static_cast<std::size_t>(y) * t.size + x) * 4];
+                // Tinted by the material's colour, as the patterns are.
+                for (int k = 0; k < 3; ++k) to[k] = byte(static_cast<float>(from[k]) / 255.0f * material.colour[k]);
+                to[3] = from[3];
+            }
+        return t;
+    }
     TexturePixels t;
     t.size = size;
     t.rgba.resize(static_cast<std::size_t>(size) * size * 4);

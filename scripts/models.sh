@@ -1,0 +1,45 @@
+#!/usr/bin/env bash
+# Rebuilds every model in content/models/ from its script in models/ with Blender, headless.
+# The exported files are committed: building and testing the game never needs Blender. With
+# names (scripts/models.sh crate jeep) it rebuilds only those.
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+
+packages=(blender python3-numpy)
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "models: installing ${missing[*]}"
+  sudo=""
+  [ "$(id -u)" -ne 0 ] && sudo="sudo"
+  export DEBIAN_FRONTEND=noninteractive
+  $sudo apt-get update -qq
+  $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+fi
+
+names=("$@")
+if [ ${#names[@]} -eq 0 ]; then
+  for script in "$root"/models/*.py; do
+    name="$(basename "$script" .py)"
+    # Shared modules, not models.
+    case "$name" in common | rigging | shapes) continue ;; esac
+    names+=("$name")
+  done
+fi
+
+mkdir -p "$root/content/models"
+for name in "${names[@]}"; do
+  script="$root/models/$name.py"
+  [ -f "$script" ] || { echo "models: no script models/$name.py" >&2; exit 1; }
+  log="$(mktemp)"
+  if ! blender --background --factory-startup --python-exit-code 1 --python "$script" -- "$root/content/models/$name.glb" >"$log" 2>&1; then
+    cat "$log" >&2
+    echo "models: $name failed" >&2
+    rm -f "$log"
+    exit 1
+  fi
+  rm -f "$log"
+  echo "models: content/models/$name.glb ($(stat -c %s "$root/content/models/$name.glb") bytes)"
+done
