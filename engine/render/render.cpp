@@ -35,10 +35,22 @@ Vec3 Camera::screenToWorldPoint(Vec3 screen) const {
            o.up() * ((2 * screen.y / h - 1) * halfHeight);
 }
 
-const MeshData* MeshRenderer::meshData() const { return sharedMesh ? sharedMesh.get() : findPrimitiveMesh(mesh); }
+const MeshData* MeshRenderer::meshData() const {
+    if (sharedMesh) return sharedMesh.get();
+    return model.empty() ? findPrimitiveMesh(mesh) : nullptr;
+}
+
+const Model* MeshRenderer::modelData() const {
+    if (model.empty()) return nullptr;
+    if (!resolved_ || resolvedName_ != model.name) {
+        resolved_ = findModel(model.name);
+        resolvedName_ = model.name;
+    }
+    return resolved_;
+}
 
 RL_COMPONENT(Camera, RL_FIELDS(fieldOfView, nearClip, farClip, depth))
 RL_COMPONENT(Light, RL_FIELDS(color, intensity, range))
-RL_COMPONENT(MeshRenderer, RL_FIELDS(mesh, material, color))
+RL_COMPONENT(MeshRenderer, RL_FIELDS(mesh, material, color, model))
 
 }  // namespace rl

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engine/base/math.h"
+#include "engine/render/model.h"
 #include "engine/scene/component.h"
 
 namespace rl {
@@ -43,11 +44,22 @@ public:
     std::string mesh;      // asset name
     std::string material;  // asset name of the material it starts from
     Vec4 color{1.0f};      // this renderer's material colour
+    // A model of content/models/, drawn instead of `mesh`: each of its meshes where its node
+    // sits, in the model's own materials (tinted by `color`).
+    ModelName model;
     // A mesh made at run time (merged scenery); drawn instead of the named one when set.
     std::shared_ptr<const MeshData> sharedMesh;
 
-    // What it draws: the run-time mesh, else the named primitive; null for none of either.
+    // What it draws: the run-time mesh, else the named primitive; null for none of either
+    // (and for a model, which is drawn part by part).
     const MeshData* meshData() const;
+    // The model it draws, or null.
+    const Model* modelData() const;
+    bool draws() const { return !mesh.empty() || sharedMesh || !model.empty(); }
+
+private:
+    mutable const Model* resolved_ = nullptr;  // looked up once
+    mutable std::string resolvedName_;
 };
 
 }  // namespace rl

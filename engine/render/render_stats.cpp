@@ -122,7 +122,7 @@ Gathered gather(const Scene& scene, const FrameOptions& options) {
                     g.points.push_back({o.position(), colour, light->range});
                 }
             } else if (auto* renderer = dynamic_cast<const MeshRenderer*>(c.get())) {
-                drawable = drawable || !renderer->mesh.empty() || renderer->sharedMesh;
+                drawable = drawable || renderer->draws();
             } else if (dynamic_cast<const Collider*>(c.get())) {
                 collider = true;
             }
@@ -173,10 +173,19 @@ FramePlan planFrame(const Scene& scene, const FrameOptions& options) {
             bool drewMesh = false;
             for (const auto& c : o->components()) {
                 auto* renderer = dynamic_cast<const MeshRenderer*>(c.get());
-                if (!renderer || !renderer->isActiveAndEnabled() || (renderer->mesh.empty() && !renderer->sharedMesh)) continue;
+                if (!renderer || !renderer->isActiveAndEnabled() || !renderer->draws()) continue;
+                drewMesh = true;
+                if (!renderer->sharedMesh && !renderer->model.empty()) {
+                    if (const Model* model = renderer->modelData()) {
+                        const Mat4 toWorld = o->localToWorld();
+                        for (const ModelMesh& part : model->meshes)
+                            addItem(pass, batchOf, part.mesh, model->materials[static_cast<std::size_t>(part.material)],
+                                    toWorld * model->nodes[static_cast<std::size_t>(part.node)].rest, renderer->color);
+                    }
+                    continue;
+                }
                 const MeshData& mesh = renderer->sharedMesh ? *renderer->sharedMesh : meshNamed(renderer->mesh);
                 addItem(pass, batchOf, mesh, materialNamed(renderer->material), o->localToWorld(), renderer->color);
-                drewMesh = true;
             }
             const MeshData* shape = nullptr;
             Mat4 model;
