@@ -1,0 +1,481 @@
+"""Shapes and paints the weapon, vehicle and prop scripts share beyond common.py: lathed and
+extruded solids, swept tubes, assembling parts into one unwrapped object, UVs laid by hand where a
+painted mark must land in a given place, and the numpy paints (metal, wood, rust, concrete, camouflage)
+with a tiny stencil font.
+
+Everything here builds meshes straight from vertex lists, so a script's output depends only on
+its numbers (and common.reset's seed), never on the editor's state.
+"""
+import math
+
+import bmesh
+import bpy
+import numpy as np
+from mathutils import Matrix, Vector
+
+import common as c
+
+
+# --- making objects -------------------------------------------------------------------------
+
+def mesh_object(name, verts, faces, mat=None, recalc=True):
+    """An object from vertices and faces, linked to the scene and made active."""
+    me = bpy.data.meshes.new(name)
+    me.from_pydata([tuple(v) for v in verts], [], [tuple(f) for f in faces])
+    me.update()
+    if recalc:
+        # Outward normals whatever order the faces were listed in.
+        bm = bmesh.new()
+        bm.from_mesh(me)
+        bmesh.ops.recalc_face_normals(bm, faces=bm.faces)
+        bm.to_mesh(me)
+        bm.free()
+    obj = bpy.data.objects.new(name, me)
+    bpy.context.scene.collection.objects.link(obj)
+    if mat is not None:
+        me.materials.append(mat)
+    bpy.context.view_layer.objects.active = obj
+    return obj
+
+
+def modifiers(obj, bevel=0.0, segments=1, subdivide=0, mirror_x=False, solidify=0.0, array=None, angle=35):
+    """The usual modifier stack; applied later by assemble or common.unwrap."""
+    if mirror_x:
+        m = obj.modifiers.new("Mirror", "MIRROR")
+        m.use_axis[0] = True
+        m.use_clip = True
+    if array is not None:
+        count, offset = array
+        m = obj.modifiers.new("Array", "ARRAY")
+        m.count = count
+        m.use_relative_offset = False
+        m.use_constant_offset = True
+        m.constant_offset_displace = offset
+    if solidify > 0:
+        m = obj.modifiers.new("Solidify", "SOLIDIFY")
+        m.thickness = solidify
+        m.offset = 0
+    if bevel > 0:
+        m = obj.modifiers.new("Bevel", "BEVEL")
+        m.width = bevel
+        m.segments = segments
+        m.limit_method = "ANGLE"
+        m.angle_limit = math.radians(angle)
+        m.harden_normals = False
+    if subdivide > 0:
+        m = obj.modifiers.new("Subdivision", "SUBSURF")
+        m.levels = subdivide
+        m.render_levels = subdivide
+    return obj
+
+
+def transform(obj, location=(0, 0, 0), rotation=(0, 0, 0), scale=None):
+    """Moves the mesh itself (not the object), rotation in degrees about X, Y, Z in that order."""
+    rx, ry, rz = (math.radians(a) for a in rotation)
+    m = Matrix.Translation(location) @ Matrix.Rotation(rz, 4, "Z") @ Matrix.Rotation(ry, 4, "Y") @ Matrix.Rotation(rx, 4, "X")
+    if scale is not None:
+        m = m @ Matrix.Diagonal((*scale, 1.0))
+    obj.data.transform(m)
+    obj.data.update()
+    return obj
+
+
+def apply_all(obj):
+    """Modifiers and object transform baked into the mesh."""
+    bpy.ops.object.select_all(action="DESELECT")
+    obj.select_set(True)
+    bpy.context.view_layer.objects.active = obj
+    for mod in list(obj.modifiers):
+        bpy.ops.object.modifier_apply(modifier=mod.name)
+    bpy.ops.object.transform_apply(location=True, rotation=True, scale=True)
+    return obj
+
+
+def assemble(name, parts, unwrap=True, smooth_angle=35, origin=None):
+    """Parts (modifiers applied) joined into one object whose origin is the world origin, or
+    `origin` (the object sits there and its mesh is shifted to match, for things that turn), then
+    unwrapped once as a whole so every part gets the same texel density."""
+    for p in parts:
+        apply_all(p)
+    obj = c.join(name, parts) if len(parts) > 1 else parts[0]
+    obj.name = name
+    obj.data.name = name
+    apply_all(obj)
+    if unwrap:
+        c.unwrap(obj)
+    if smooth_angle:
+        c.smooth(obj, smooth_angle)
+    if origin is not None:
+        set_origin(obj, origin)
+    return obj
+
+
+def set_origin(obj, point):
+    obj.data.transform(Matrix.Translation(-Vector(point)))
+    obj.location = point
+    return obj
+
+
+def parent_keep(child, parent):
+    """Parents without moving the child in the world."""
+    child.parent = parent
+    child.matrix_parent_inverse = parent.matrix_world.inverted()
+    return child
+
+
+# --- solids ---------------------------------------------------------------------------------
+
+def _axis_matrix(axis):
+    # Built along +Z; "-Y" points it the way models face (the barrel's way), "X" sideways.
+    return {
+        "Z": Matrix.Identity(4),
+        "-Y": Matrix.Rotation(math.radians(90), 4, "X"),
+        "Y": Matrix.Rotation(math.radians(-90), 4, "X"),
+        "X": Matrix.Rotation(math.radians(90), 4, "Y"),
+    }[axis]
+
+
+def lathe(name, profile, segments=16, mat=None, axis="Z", location=(0, 0, 0), cap=True, phase=0.0):
+    """A solid of revolution from (radius, height) pairs listed from one end to the other; a zero
+    radius closes the end to a point, otherwise the ends are capped flat."""
+    verts, faces, rings = [], [], []
+    for r, h in profile:
+        if r <= 1e-6:
+            rings.append([len(verts)])
+            verts.append((0.0, 0.0, h))
+        else:
+            ring = []
+            for k in range(segments):
+                a = 2 * math.pi * (k + phase) / segments
+                ring.append(len(verts))
+                verts.append((r * math.cos(a), r * math.sin(a), h))
+            rings.append(ring)
+    for A, B in zip(rings, rings[1:]):
+        if len(A) == 1 and len(B) == 1:
+            continue
+        for k in range(segments):
+            k1 = (k + 1) % segments
+            if len(A) == 1:
+                faces.append((A[0], B[k1], B[k]))
+            elif len(B) == 1:
+                faces.append((A[k], A[k1], B[0]))
+            else:
+                faces.append((A[k], A[k1], B[k1], B[k]))
+    if cap and len(rings[0]) > 1:
+        faces.append(tuple(reversed(rings[0])))
+    if cap and len(rings[-1]) > 1:
+        faces.append(tuple(rings[-1]))
+    obj = mesh_object(name, verts, faces, mat, recalc=cap)
+    obj.data.transform(Matrix.Translation(location) @ _axis_matrix(axis))
+    return obj
+
+
+def tube(name, radius, length, mat=None, axis="-Y", start=(0, 0, 0), segments=12, inner=None):
+    """A cylinder (or, with `inner`, a pipe) running `length` from `start` along `axis`."""
+    if inner is None:
+        return lathe(name, [(radius, 0), (radius, length)], segments, mat, axis, start)
+    prof = [(inner, 0), (radius, 0), (radius, length), (inner, length), (inner, 0.0)]
+    obj = lathe(name, prof[:-1], segments, mat, axis, start, cap=False)
+    # Close the bore back to the first ring so the pipe is one watertight shell.
+    bm = bmesh.new()
+    bm.from_mesh(obj.data)
+    bm.verts.ensure_lookup_table()
+    first = bm.verts[:segments]
+    last = bm.verts[-segments:]
+    for k in range(segments):
+        k1 = (k + 1) % segments
+        bm.faces.new((last[k], last[k1], first[k1], first[k]))
+    bmesh.ops.recalc_face_normals(bm, faces=bm.faces)
+    bm.to_mesh(obj.data)
+    bm.free()
+    return obj
+
+
+def extrude(name, outline, width, mat=None, plane="YZ", offset=0.0):
+    """A side-view outline (a list of 2D points, either winding) extruded `width` across, centred
+    on `offset`. plane "YZ": points are (y, z), extruded along X, the way a gun's parts are drawn
+    from the side; "XY": points are (x, y) seen from above, extruded up Z from `offset`; "XZ":
+    points are (x, z) seen from the front, extruded along Y."""
+    n = len(outline)
+    verts = []
+    for s in (-0.5, 0.5):
+        for a, b in outline:
+            d = offset + s * width
+            if plane == "YZ":
+                verts.append((d, a, b))
+            elif plane == "XZ":
+                verts.append((a, d, b))
+            else:
+                verts.append((a, b, offset + (s + 0.5) * width))
+    faces = [tuple(range(n)), tuple(range(2 * n - 1, n - 1, -1))]
+    for k in range(n):
+        k1 = (k + 1) % n
+        faces.append((k, k1, n + k1, n + k))
+    return mesh_object(name, verts, faces, mat)
+
+
+def sweep(name, points, radius, mat=None, sides=8, closed=False, cap=True):
+    """A round tube along a polyline (rails, bipod legs, handles, rings)."""
+    P = [Vector(p) for p in points]
+    n = len(P)
+    tangents = []
+    for i in range(n):
+        if closed:
+            t = P[(i + 1) % n] - P[i - 1]
+        else:
+            t = P[min(i + 1, n - 1)] - P[max(i - 1, 0)]
+        tangents.append(t.normalized())
+    # Frames carried along the path so the tube does not twist.
+    up = Vector((0, 0, 1)) if abs(tangents[0].z) < 0.9 else Vector((1, 0, 0))
+    side = tangents[0].cross(up).normalized()
+    verts, faces = [], []
+    for i in range(n):
+        t = tangents[i]
+        side = (side - t * side.dot(t)).normalized()
+        nrm = t.cross(side)
+        for k in range(sides):
+            a = 2 * math.pi * k / sides
+            verts.append(tuple(P[i] + radius * (math.cos(a) * side + math.sin(a) * nrm)))
+    segs = n if closed else n - 1
+    for i in range(segs):
+        i1 = (i + 1) % n
+        for k in range(sides):
+            k1 = (k + 1) % sides
+            faces.append((i * sides + k, i * sides + k1, i1 * sides + k1, i1 * sides + k))
+    if cap and not closed:
+        faces.append(tuple(range(sides)))
+        faces.append(tuple(range((n - 1) * sides, n * sides)))
+    return mesh_object(name, verts, faces, mat)
+
+
+def ring_points(center, radius, count, axis="X", start=0.0, end=360.0):
+    """Points on a circle about `axis` through `center` (for rings, wheels' arcs, curved rails)."""
+    cx, cy, cz = center
+    pts = []
+    closed = abs(end - start) >= 360
+    steps = count if closed else count - 1
+    for k in range(count):
+        a = math.radians(start + (end - start) * k / steps)
+        ca, sa = radius * math.cos(a), radius * math.sin(a)
+        pts.append({"X": (cx, cy + ca, cz + sa), "Y": (cx + ca, cy, cz + sa), "Z": (cx + ca, cy + sa, cz)}[axis])
+    return pts
+
+
+def box_at(name, lo, hi, mat=None):
+    """An axis-aligned box between two corners (easier to read than centre and size for frames)."""
+    (x0, y0, z0), (x1, y1, z1) = lo, hi
+    verts = [(x0, y0, z0), (x1, y0, z0), (x1, y1, z0), (x0, y1, z0),
+             (x0, y0, z1), (x1, y0, z1), (x1, y1, z1), (x0, y1, z1)]
+    faces = [(0, 3, 2, 1), (4, 5, 6, 7), (0, 1, 5, 4), (1, 2, 6, 5), (2, 3, 7, 6), (3, 0, 4, 7)]
+    return mesh_object(name, verts, faces, mat)
+
+
+def beam(name, a, b, size, mat=None):
+    """A square timber or bar from point a to point b, `size` across."""
+    a, b = Vector(a), Vector(b)
+    d = b - a
+    t = d.normalized()
+    up = Vector((0, 0, 1)) if abs(t.z) < 0.9 else Vector((1, 0, 0))
+    s1 = t.cross(up).normalized() * size / 2
+    s2 = t.cross(s1).normalized() * size / 2
+    corners = [s1 + s2, -s1 + s2, -s1 - s2, s1 - s2]
+    verts = [tuple(a + q) for q in corners] + [tuple(b + q) for q in corners]
+    faces = [(0, 1, 2, 3), (4, 5, 6, 7), (0, 1, 5, 4), (1, 2, 6, 5), (2, 3, 7, 6), (3, 0, 4, 7)]
+    return mesh_object(name, verts, faces, mat)
+
+
+# --- UVs laid by hand -----------------------------------------------------------------------
+
+def uv_by(obj, fn):
+    """UVs from fn(position, face normal) -> (u, v) per face corner, for meshes whose painted
+    marks must land in a known place (a drum's hazard sign, a box's stencil)."""
+    me = obj.data
+    if not me.uv_layers:
+        me.uv_layers.new(name="UVMap")
+    uv = me.uv_layers.active.data
+    for poly in me.polygons:
+        n = poly.normal
+        pts = [fn(me.vertices[me.loops[li].vertex_index].co, n) for li in poly.loop_indices]
+        # Keep a face from straddling the seam of a wrapped mapping.
+        us = [p[0] for p in pts]
+        if max(us) - min(us) > 0.5:
+            pts = [(u + 1.0 if u < 0.5 else u, v) for u, v in pts]
+        for li, p in zip(poly.loop_indices, pts):
+            uv[li].uv = p
+    return obj
+
+
+def cylindrical_uv(obj, height, z0=0.0, u_offset=0.0):
+    """u round the Z axis (0 at -Y, the front, increasing anticlockwise from above), v up."""
+    def fn(co, n):
+        if abs(n.z) > 0.7:
+            # Lids: a disc in the texture's spare top strip is not needed; squeeze them onto a
+            # plain row so they take the paint's base colour.
+            return (0.5 + co.x * 0.2, 0.985 + co.y * 0.01)
+        a = math.atan2(co.x, -co.y) / (2 * math.pi)
+        return ((a + u_offset) % 1.0, (co.z - z0) / height * 0.97)
+    return uv_by(obj, fn)
+
+
+# --- paints ---------------------------------------------------------------------------------
+
+def mix(a, b, t):
+    return a + (b - a) * t
+
+
+def rgb(col, shade):
+    return col[0] * shade, col[1] * shade, col[2] * shade
+
+
+def blend(base, top, t):
+    return tuple(mix(b, tp, t) for b, tp in zip(base, top))
+
+
+def metal_paint(base=(0.16, 0.17, 0.18), wear=0.25, seed=11):
+    """Blued or parkerised steel: fine mottling and lighter worn specks."""
+    def paint(u, v):
+        n = c.fractal_noise(u, v, cells=8, octaves=4, seed=seed)
+        specks = np.clip((c.value_noise(u, v, 48, seed + 5) - 0.8) * 5, 0, 1) * wear
+        shade = 0.8 + 0.35 * n
+        col = rgb(base, shade)
+        return blend(col, (0.45, 0.45, 0.46), specks)
+    return paint
+
+
+def wood_paint(base=(0.45, 0.26, 0.12), rings=14, seed=21):
+    """Walnut-like grain: stretched noise bent into rings, darker pores."""
+    def paint(u, v):
+        warp = c.fractal_noise(u, v * 0.25, cells=4, octaves=3, seed=seed)
+        grain = np.sin((u * rings + warp * 6) * math.pi * 2) * 0.5 + 0.5
+        fine = c.value_noise(u, v * 0.1, 64, seed + 3)
+        shade = 0.7 + 0.2 * grain + 0.15 * fine
+        return rgb(base, shade)
+    return paint
+
+
+def camo_paint(colors=((0.76, 0.64, 0.45), (0.55, 0.42, 0.27), (0.36, 0.28, 0.2)), cells=3, seed=31, dirt=0.25):
+    """Desert camouflage: tan ground with hard-edged brown and dark blotches, dust on top."""
+    def paint(u, v):
+        a = c.fractal_noise(u, v, cells=cells, octaves=3, seed=seed)
+        b = c.fractal_noise(u, v, cells=cells, octaves=3, seed=seed + 7)
+        col = colors[0]
+        col = blend(col, colors[1], np.clip((a - 0.55) * 30, 0, 1))
+        col = blend(col, colors[2], np.clip((b - 0.62) * 30, 0, 1))
+        grit = c.fractal_noise(u, v, cells=16, octaves=3, seed=seed + 13)
+        shade = 0.88 + 0.2 * grit
+        col = rgb(col, shade)
+        return blend(col, (0.7, 0.6, 0.45), dirt * np.clip(grit - 0.4, 0, 1))
+    return paint
+
+
+def rust_amount(u, v, seed=41, amount=0.5):
+    """Where paint has rusted through, 0..1, patchy with pitted edges."""
+    n = c.fractal_noise(u, v, cells=5, octaves=5, seed=seed)
+    return np.clip((n - (1.0 - amount * 0.6)) * 6, 0, 1)
+
+
+def concrete_paint(base=(0.62, 0.58, 0.52), seed=51, stains=0.35):
+    """Cast concrete: grey-beige with pores, board marks and darker water stains."""
+    def paint(u, v):
+        n = c.fractal_noise(u, v, cells=6, octaves=5, seed=seed)
+        pores = np.clip((c.value_noise(u, v, 96, seed + 2) - 0.78) * 6, 0, 1)
+        boards = 0.96 + 0.04 * np.sin(v * math.pi * 2 * 12)
+        stain = np.clip((c.fractal_noise(u * 0.5, v * 2, cells=3, octaves=3, seed=seed + 4) - 0.55) * 3, 0, 1) * stains
+        shade = (0.8 + 0.3 * n) * boards * (1 - 0.35 * pores) * (1 - 0.3 * stain)
+        return rgb(base, shade)
+    return paint
+
+
+def cloth_paint(base=(0.72, 0.62, 0.44), seed=61):
+    """Hessian sacking: a woven cross-hatch over dusty mottling."""
+    def paint(u, v):
+        weave = (np.sin(u * math.pi * 2 * 90) * np.sin(v * math.pi * 2 * 90)) * 0.5 + 0.5
+        n = c.fractal_noise(u, v, cells=6, octaves=4, seed=seed)
+        shade = 0.78 + 0.12 * weave + 0.2 * n
+        return rgb(base, shade)
+    return paint
+
+
+def stone_paint(base=(0.7, 0.55, 0.4), seed=71):
+    """Desert sandstone: warm bands (strata) broken by noise, dark cracks and pale dust."""
+    def paint(u, v):
+        n = c.fractal_noise(u, v, cells=4, octaves=5, seed=seed)
+        strata = np.sin((v * 9 + n * 3) * math.pi * 2) * 0.5 + 0.5
+        crack = np.clip(1 - np.abs(c.fractal_noise(u, v, cells=6, octaves=3, seed=seed + 3) - 0.5) * 40, 0, 1)
+        shade = (0.75 + 0.2 * strata + 0.2 * n) * (1 - 0.4 * crack)
+        col = rgb(base, shade)
+        return blend(col, (0.85, 0.75, 0.6), np.clip(n - 0.6, 0, 1) * 1.5)
+    return paint
+
+
+# --- stencil lettering ------------------------------------------------------------------------
+
+# 5x7 capitals and digits, enough for the markings the props carry.
+_GLYPHS = {
+    "A": ["01110", "10001", "10001", "11111", "10001", "10001", "10001"],
+    "B": ["11110", "10001", "10001", "11110", "10001", "10001", "11110"],
+    "C": ["01110", "10001", "10000", "10000", "10000", "10001", "01110"],
+    "D": ["11110", "10001", "10001", "10001", "10001", "10001", "11110"],
+    "E": ["11111", "10000", "10000", "11110", "10000", "10000", "11111"],
+    "F": ["11111", "10000", "10000", "11110", "10000", "10000", "10000"],
+    "G": ["01110", "10001", "10000", "10111", "10001", "10001", "01111"],
+    "I": ["01110", "00100", "00100", "00100", "00100", "00100", "01110"],
+    "K": ["10001", "10010", "10100", "11000", "10100", "10010", "10001"],
+    "L": ["10000", "10000", "10000", "10000", "10000", "10000", "11111"],
+    "M": ["10001", "11011", "10101", "10101", "10001", "10001", "10001"],
+    "N": ["10001", "11001", "10101", "10011", "10001", "10001", "10001"],
+    "O": ["01110", "10001", "10001", "10001", "10001", "10001", "01110"],
+    "P": ["11110", "10001", "10001", "11110", "10000", "10000", "10000"],
+    "R": ["11110", "10001", "10001", "11110", "10100", "10010", "10001"],
+    "S": ["01111", "10000", "10000", "01110", "00001", "00001", "11110"],
+    "T": ["11111", "00100", "00100", "00100", "00100", "00100", "00100"],
+    "U": ["10001", "10001", "10001", "10001", "10001", "10001", "01110"],
+    "X": ["10001", "10001", "01010", "00100", "01010", "10001", "10001"],
+    "0": ["01110", "10011", "10101", "10101", "11001", "10001", "01110"],
+    "1": ["00100", "01100", "00100", "00100", "00100", "00100", "01110"],
+    "2": ["01110", "10001", "00001", "00010", "00100", "01000", "11111"],
+    "3": ["11110", "00001", "00001", "01110", "00001", "00001", "11110"],
+    "5": ["11111", "10000", "11110", "00001", "00001", "10001", "01110"],
+    "6": ["00110", "01000", "10000", "11110", "10001", "10001", "01110"],
+    "7": ["11111", "00001", "00010", "00100", "01000", "01000", "01000"],
+    ".": ["00000", "00000", "00000", "00000", "00000", "01100", "01100"],
+    "-": ["00000", "00000", "00000", "11111", "00000", "00000", "00000"],
+    " ": ["00000"] * 7,
+}
+
+
+def stencil(u, v, text, u0, v0, height, gaps=True):
+    """A mask, 1 where `text` is painted: letters `height` tall in UV units, starting with the
+    bottom-left at (u0, v0). Stencil gaps split each stroke like a real cut-out stencil."""
+    cell = height / 7.0
+    mask = np.zeros_like(u)
+    for i, ch in enumerate(text):
+        rows = _GLYPHS.get(ch.upper(), _GLYPHS[" "])
+        x0 = u0 + i * 6 * cell
+        col = np.floor((u - x0) / cell).astype(int)
+        row = 6 - np.floor((v - v0) / cell).astype(int)
+        inside = (col >= 0) & (col < 5) & (row >= 0) & (row < 7)
+        bits = np.array([[int(b) for b in r] for r in rows], dtype=np.float32)
+        lit = np.zeros_like(u)
+        lit[inside] = bits[row[inside], col[inside]]
+        if gaps:
+            # A thin bridge across the middle of each cell row 3, as stencils have.
+            fy = (v - v0) / cell - np.floor((v - v0) / cell)
+            lit *= np.where((row == 3) & (fy > 0.4) & (fy < 0.6), 0.0, 1.0)
+        mask = np.maximum(mask, lit)
+    return mask
+
+
+def band_outline(points, half_widths):
+    """A closed 2D outline around a centreline: each point pushed out both ways, perpendicular to
+    the line, by its half width (curved magazines, blades, handles)."""
+    P = [np.array(p, dtype=float) for p in points]
+    left, right = [], []
+    for i, p in enumerate(P):
+        d = P[min(i + 1, len(P) - 1)] - P[max(i - 1, 0)]
+        d = d / np.linalg.norm(d)
+        nrm = np.array([-d[1], d[0]])
+        w = half_widths[i] if hasattr(half_widths, "__len__") else half_widths
+        left.append(tuple(p + nrm * w))
+        right.append(tuple(p - nrm * w))
+    return left + right[::-1]
