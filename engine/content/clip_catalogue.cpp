@@ -8,6 +8,7 @@
 #include "engine/animation/clip_animation.h"
 #include "engine/content/json_file.h"
 #include "engine/content/scene_file.h"
+#include "engine/render/model.h"
 
 namespace rl {
 namespace {
@@ -118,6 +119,8 @@ AnimationClipRef ClipCatalogue::find(std::string_view name, std::string& why) co
 const ClipCatalogue& clipCatalogue(const Content& content) { return ClipCatalogue::forFolder(content.dir()); }
 
 AnimationClipRef findAnimationClip(const Content& content, std::string_view name, std::string& why) {
+    // "soldier/walk": a clip of a model's file.
+    if (name.find('/') != std::string_view::npos) return findModelClip(content.dir(), name, why);
     return clipCatalogue(content).find(name, why);
 }
 

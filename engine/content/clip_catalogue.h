@@ -11,7 +11,8 @@
 // object ("Body/LegL"; "" is the object itself) and has "position" keys ([time, [x, y, z]]),
 // "rotation" keys ([time, [x, y, z]] in Euler degrees), or both. Key times lie in
 // [0, length] and rise strictly; a path appears once per clip. Any other key is a fault.
-// A folder without clips.json has no clips.
+// A folder without clips.json has no clips. A name with a slash is a clip of a model's file
+// instead: "soldier/walk" (once) or "soldier/walk/loop" (see engine/render/model.h).
 //
 // The game's soldier clips pose a rig whose parts are direct children of the soldier:
 // "Body" (0, 1, 0), "Head" (0, 1.6, 0), "ArmL" (-0.25, 1.45, 0), "ArmR" (0.25, 1.45, 0),

@@ -147,8 +147,10 @@ Model readModel(const std::filesystem::path& file) {
                 mesh.mesh.indices.insert(mesh.mesh.indices.end(), {face.mIndices[0], face.mIndices[2], face.mIndices[1]});
             }
             if (m.HasBones()) {
-                mesh.joints.assign(m.mNumVertices, {0, 0, 0, 0});
-                mesh.weights.assign(m.mNumVertices, Vec4(0.0f));
+                std::vector<Vec4>& joints = mesh.mesh.joints;
+                std::vector<Vec4>& weights = mesh.mesh.weights;
+                joints.assign(m.mNumVertices, Vec4(0.0f));
+                weights.assign(m.mNumVertices, Vec4(0.0f));
                 std::vector<int> used(m.mNumVertices, 0);
                 for (unsigned b = 0; b < m.mNumBones; ++b) {
                     const aiBone& bone = *m.mBones[b];
@@ -165,13 +167,13 @@ Model readModel(const std::filesystem::path& file) {
                         const aiVertexWeight& weight = bone.mWeights[w];
                         int& slot = used[weight.mVertexId];
                         if (slot >= 4) continue;
-                        mesh.joints[weight.mVertexId][slot] = static_cast<std::uint8_t>(it->second);
-                        mesh.weights[weight.mVertexId][slot] = weight.mWeight;
+                        joints[weight.mVertexId][slot] = static_cast<float>(it->second);
+                        weights[weight.mVertexId][slot] = weight.mWeight;
                         ++slot;
                     }
                 }
                 // Weights that add up to one, so no vertex shrinks towards the origin.
-                for (Vec4& w : mesh.weights) {
+                for (Vec4& w : weights) {
                     const float sum = w.x + w.y + w.z + w.w;
                     w = sum > 0 ? w / sum : Vec4(1, 0, 0, 0);
                 }

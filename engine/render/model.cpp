@@ -1,10 +1,13 @@
 #include "engine/render/model.h"
 
 #include <algorithm>
+#include <map>
+#include <mutex>
 #include <system_error>
 
 #include <fmt/format.h>
 
+#include "engine/animation/clip_animation.h"
 #include "engine/base/errors.h"
 #include "engine/content/json_file.h"
 #include "engine/engine.h"
@@ -62,6 +65,64 @@ const Model* ModelCatalogue::find(std::string_view name, std::string& why) const
 const Model* findModel(std::string_view name) {
     if (!Engine::exists()) return nullptr;
     return ModelCatalogue::forFolder(Engine::current().content().dir()).find(name);
+}
+
+namespace {
+
+std::string nodePath(const Model& model, int node) {
+    std::string path = model.nodes[static_cast<std::size_t>(node)].name;
+    for (int p = model.nodes[static_cast<std::size_t>(node)].parent; p >= 0; p = model.nodes[static_cast<std::size_t>(p)].parent)
+        path = model.nodes[static_cast<std::size_t>(p)].name + "/" + path;
+    return path;
+}
+
+AnimationClipRef convert(const Model& model, const ModelClip& from, bool loop) {
+    auto clip = std::make_shared<AnimationClip>();
+    clip->name = from.name;
+    clip->length = from.length > 0 ? from.length : 1.0f / 30;
+    clip->wrapMode = loop ? WrapMode::Loop : WrapMode::Once;
+    for (const ModelChannel& channel : from.channels) {
+        AnimationClip::Track track;
+        track.path = nodePath(model, channel.node);
+        for (std::size_t k = 0; k < channel.positions.size(); ++k) track.positions.emplace_back(channel.positionTimes[k], channel.positions[k]);
+        for (std::size_t k = 0; k < channel.rotations.size(); ++k) track.rotations.emplace_back(channel.rotationTimes[k], channel.rotations[k]);
+        clip->tracks.push_back(std::move(track));
+    }
+    return clip;
+}
+
+}  // namespace
+
+AnimationClipRef findModelClip(const std::filesystem::path& contentDir, std::string_view name, std::string& why) {
+    static std::mutex mutex;
+    static std::map<std::string, AnimationClipRef, std::less<>> made;
+    const std::string key = contentDir.string() + "|" + std::string(name);
+    {
+        std::lock_guard lock(mutex);
+        if (auto it = made.find(key); it != made.end()) return it->second;
+    }
+    std::string_view rest = name;
+    const auto cut = [&]() {
+        const auto slash = rest.find('/');
+        std::string_view part = rest.substr(0, slash);
+        rest = slash == std::string_view::npos ? std::string_view{} : rest.substr(slash + 1);
+        return part;
+    };
+    const std::string_view modelName = cut(), clipName = cut(), wrap = rest;
+    if (!wrap.empty() && wrap != "loop") {
+        why = fmt::format("\"{}\": a model clip is \"model/clip\" or \"model/clip/loop\"", name);
+        return nullptr;
+    }
+    const Model* model = ModelCatalogue::forFolder(contentDir).find(modelName, why);
+    if (!model) return nullptr;
+    const ModelClip* clip = model->findClip(clipName);
+    if (!clip) {
+        why = fmt::format("model \"{}\" has no clip \"{}\"", modelName, clipName);
+        return nullptr;
+    }
+    AnimationClipRef converted = convert(*model, *clip, wrap == "loop");
+    std::lock_guard lock(mutex);
+    return made.emplace(key, std::move(converted)).first->second;
 }
 
 bool FieldCodec<ModelName>::check(const nlohmann::json& v, FieldContext& ctx, std::string& why) {

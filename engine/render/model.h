@@ -39,11 +39,10 @@ struct ModelMesh {
     std::string name;  // the glTF mesh's name
     int node = 0;      // the node it hangs on
     int material = 0;  // index into Model::materials
-    MeshData mesh;     // in the node's space (a skinned mesh: in the model's bind space)
-    // Skinned meshes: four bone slots (indices into Model::bones) and weights per vertex.
-    std::vector<std::array<std::uint8_t, 4>> joints;
-    std::vector<Vec4> weights;
-    bool skinned() const { return !joints.empty(); }
+    // In the node's space; a skinned mesh (its joints indexing Model::bones) in the model's
+    // bind space, where the bones' inverse bind matrices start from.
+    MeshData mesh;
+    bool skinned() const { return mesh.skinned(); }
 };
 
 struct ModelBone {
@@ -106,6 +105,13 @@ private:
 
 // The model of that name in the running engine's content folder, or null.
 const Model* findModel(std::string_view name);
+
+// A model's clip as clip animation plays it: "soldier/walk" is the clip "walk" of the model
+// "soldier" (wrapping once), "soldier/walk/loop" the same clip looping; its tracks move the
+// node objects a ModelRig makes, by their paths from the rig. Made once per name and shared;
+// any thread may ask. Null, with `why` filled, when the model or the clip is not there.
+class AnimationClip;
+std::shared_ptr<const AnimationClip> findModelClip(const std::filesystem::path& contentDir, std::string_view name, std::string& why);
 
 // The name of a model in the content's models/ folder, as component fields hold it.
 struct ModelName {

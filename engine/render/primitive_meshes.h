@@ -36,6 +36,11 @@ struct MeshData {
     std::string name;
     std::vector<MeshVertex> vertices;
     std::vector<std::uint32_t> indices;  // three per triangle
+    // A skinned mesh (a model's character): per vertex, four bones of its model's skeleton and
+    // their weights (summing to 1); empty for every other mesh.
+    std::vector<Vec4> joints;  // bone numbers, as floats (exact up to far beyond any skeleton)
+    std::vector<Vec4> weights;
+    bool skinned() const { return !joints.empty(); }
     int triangles() const { return static_cast<int>(indices.size() / 3); }
 };
 

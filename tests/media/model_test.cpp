@@ -7,14 +7,17 @@
 #include <filesystem>
 #include <fstream>
 
+#include "engine/animation/clip_animation.h"
 #include "engine/base/errors.h"
+#include "engine/engine.h"
 #include "engine/render/model.h"
+#include "engine/render/model_rig.h"
 #include "support/temp_folder.h"
 
 namespace rl::test {
 namespace {
 
-const std::filesystem::path kFixture = std::filesystem::path(RIDGELINE_TEST_SCENES) / "models" / "bend.glb";
+const std::filesystem::path kFixture = std::filesystem::path(RIDGELINE_TEST_SCENES) / "models" / "content" / "models" / "bend.glb";
 
 // Every triangle winds so that cross(b - a, c - a) points the way its vertices' normals do.
 int trianglesFacingIn(const MeshData& mesh) {
@@ -70,7 +73,7 @@ TEST(ModelTest, ASkinnedFixtureKeepsItsBonesWeightsClipAndMarkerMirroredIntoTheG
     ASSERT_EQ(bend.meshes.size(), 1u);
     const ModelMesh& bar = bend.meshes[0];
     ASSERT_TRUE(bar.skinned());
-    for (const Vec4& w : bar.weights) EXPECT_NEAR(w.x + w.y + w.z + w.w, 1, 1e-4f);
+    for (const Vec4& w : bar.mesh.weights) EXPECT_NEAR(w.x + w.y + w.z + w.w, 1, 1e-4f);
     EXPECT_EQ(trianglesFacingIn(bar.mesh), 0);
     EXPECT_NEAR(bend.materials[static_cast<std::size_t>(bar.material)].colour.r, 0.8f, 0.01f);
     EXPECT_GT(bend.materials[static_cast<std::size_t>(bar.material)].shininess, 16);  // smooth metal shines
@@ -91,6 +94,53 @@ TEST(ModelTest, ASkinnedFixtureKeepsItsBonesWeightsClipAndMarkerMirroredIntoTheG
     const Quat last = upper->rotations.back() * glm::inverse(upper->rotations.front());
     EXPECT_NEAR(std::fabs(glm::angle(last)), glm::radians(90.0f), 0.02f);
     EXPECT_NEAR(std::fabs(glm::axis(last).x), 1, 1e-3f);
+}
+
+TEST(ModelTest, ARigMakesTheNodesObjectsItsClipBendsThemAndThePaletteBendsTheSkin) {
+    const std::filesystem::path content = kFixture.parent_path().parent_path();
+    Engine engine(EngineOptions{.contentDir = content});
+    SceneObject& o = engine.scene().createObject("Bar");
+    o.setActive(false);  // woken with its fields set, as a scene file's objects are
+    auto& rig = o.addComponent<ModelRig>();
+    rig.model = "bend";
+    std::string why;
+    auto& animation = o.addComponent<ClipAnimation>();
+    animation.clip = findAnimationClip(engine.content(), "bend/bend", why);
+    ASSERT_TRUE(animation.clip) << why;
+    animation.clips = {animation.clip};
+    o.setActive(true);
+    engine.step(1.0f / 60);
+
+    // The named points of the model are objects under the rig, where the model put them.
+    ASSERT_NE(rig.node("Tip"), nullptr);
+    EXPECT_NEAR(rig.node("Tip")->position().x, 0.1f, 1e-3f);
+    SceneObject* upper = rig.node("Upper");
+    ASSERT_NE(upper, nullptr);
+
+    // The top of the bar, all on the upper bone: after the clip's second it has swung a
+    // quarter round the joint 1 m up.
+    const ModelMesh& bar = rig.modelData()->meshes[0];
+    std::size_t top = 0;
+    for (std::size_t v = 0; v < bar.mesh.vertices.size(); ++v)
+        if (bar.mesh.vertices[v].position.y > bar.mesh.vertices[top].position.y) top = v;
+    const auto skinned = [&](std::size_t v) {
+        Vec4 at(0.0f);
+        for (int k = 0; k < 4; ++k)
+            at += bar.mesh.weights[v][k] * (rig.palette()[static_cast<std::size_t>(bar.mesh.joints[v][k])] * Vec4(bar.mesh.vertices[v].position, 1));
+        return Vec3(at);
+    };
+    EXPECT_NEAR(skinned(top).y, bar.mesh.vertices[top].position.y, 1e-3f) << "at rest, the palette leaves the skin as it is";
+    for (int i = 0; i < 70; ++i) engine.step(1.0f / 60);
+    const Vec3 swung = skinned(top);
+    EXPECT_NEAR(swung.y, 1.0f, 0.12f);
+    EXPECT_NEAR(std::fabs(swung.z), 1.0f, 0.12f);
+
+    // Names that are not there are refused with the reason.
+    EXPECT_FALSE(findAnimationClip(engine.content(), "bend/wave", why));
+    EXPECT_EQ(why, "model \"bend\" has no clip \"wave\"");
+    EXPECT_FALSE(findAnimationClip(engine.content(), "bend/bend/backwards", why));
+    EXPECT_FALSE(findAnimationClip(engine.content(), "statue/bend", why));
+    EXPECT_NE(why.find("no model \"statue\""), std::string::npos) << why;
 }
 
 TEST(ModelTest, AFileThatIsNotAModelIsRefusedWithItsName) {

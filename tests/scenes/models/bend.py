@@ -1,7 +1,7 @@
 """A test fixture: a 2 m bar standing on the origin, skinned to two bones ("Lower", "Upper"),
 with one clip ("bend", 1 s) that turns "Upper" 90 degrees about Blender's X, and a marker empty
 "Tip" on the bar's right-hand side (Blender -X: the bar faces -Y). Rebuild with
-blender --background --factory-startup --python tests/scenes/models/bend.py -- tests/scenes/models/bend.glb
+blender --background --factory-startup --python tests/scenes/models/bend.py -- tests/scenes/models/content/models/bend.glb
 """
 import math
 import sys

@@ -1,0 +1,45 @@
+#pragma once
+// A model placed as a rig: its node tree made into child objects of this one (names, parents
+// and rest transforms as the file has them), so that the game finds a model's named points
+// (a muzzle, a hand) like any object, clip animation moves its bones by path, and things hang
+// on its nodes. Its meshes are drawn where their nodes are; a skinned mesh is bent by the bone
+// objects' poses (the palette, worked out once a frame after the animation has run).
+//
+// The node objects are made when the rig wakes, or found when they are there already (a copy
+// of a live rig brings its own), so a rig never holds two of one node.
+#include <string_view>
+#include <vector>
+
+#include "engine/base/math.h"
+#include "engine/render/model.h"
+#include "engine/scene/component.h"
+#include "engine/scene/object.h"
+
+namespace rl {
+
+class ModelRig : public Component {
+public:
+    ModelName model;
+    Vec4 color{1.0f};  // tints every material of the model
+
+    void awake() override;
+    void lateFrame() override;
+
+    const Model* modelData() const { return model_; }
+    // The object of the model's node of that name, or null.
+    SceneObject* node(std::string_view name) const;
+    // The object of node `index` of the model (null when gone).
+    SceneObject* nodeObject(int index) const;
+    // Per bone of the model's skeleton, from its bind pose to its pose now, in this object's
+    // space: what a skinned vertex is multiplied by.
+    const std::vector<Mat4>& palette() const { return palette_; }
+    // Works the palette out from the bone objects now (lateFrame does it every frame).
+    void updatePalette();
+
+private:
+    const Model* model_ = nullptr;
+    std::vector<ObjectRef> nodes_;  // per node of the model
+    std::vector<Mat4> palette_;
+};
+
+}  // namespace rl
