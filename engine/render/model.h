@@ -82,7 +82,9 @@ struct Model {
 // Reads one glTF binary. Throws LoadError ("file: reason") for a file that cannot be read or
 // holds something the game cannot draw (no meshes, a mesh without normals, more than
 // kMaxBones bones).
-inline constexpr int kMaxBones = 64;
+// The skinning shader holds the palette in uniforms: 48 matrices are 192 of the 256 vectors
+// OpenGL ES 3 promises a vertex shader, leaving room for the rest.
+inline constexpr int kMaxBones = 48;
 Model readModel(const std::filesystem::path& file);
 
 // The models of a content folder, read together on first use and kept for the life of the

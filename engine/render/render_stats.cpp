@@ -9,6 +9,7 @@
 
 #include "engine/base/log.h"
 #include "engine/physics/physics.h"
+#include "engine/render/model_rig.h"
 #include "engine/render/primitive_meshes.h"
 #include "engine/render/render.h"
 #include "engine/scene/scene.h"
@@ -123,6 +124,8 @@ Gathered gather(const Scene& scene, const FrameOptions& options) {
                 }
             } else if (auto* renderer = dynamic_cast<const MeshRenderer*>(c.get())) {
                 drawable = drawable || renderer->draws();
+            } else if (auto* rig = dynamic_cast<const ModelRig*>(c.get())) {
+                drawable = drawable || rig->modelData() != nullptr;
             } else if (dynamic_cast<const Collider*>(c.get())) {
                 collider = true;
             }
@@ -142,6 +145,24 @@ void addItem(CameraPass& pass, std::map<std::pair<const MeshData*, const Materia
     auto [it, fresh] = batchOf.try_emplace({&mesh, &material}, pass.opaque.size());
     if (fresh) pass.opaque.push_back({&mesh, &material, {}, 0});
     pass.opaque[it->second].instances.push_back({model, colour});
+}
+
+// A rig's meshes: a skinned one bent by the rig's palette, in a batch of its own; the others
+// where their node objects are now (a gun in a moving hand).
+void addRig(CameraPass& pass, std::map<std::pair<const MeshData*, const MaterialInfo*>, std::size_t>& batchOf, const ModelRig& rig) {
+    const Model& model = *rig.modelData();
+    const Mat4& toWorld = rig.object().localToWorld();
+    for (const ModelMesh& part : model.meshes) {
+        const MaterialInfo& material = model.materials[static_cast<std::size_t>(part.material)];
+        if (part.skinned()) {
+            pass.opaque.push_back({&part.mesh, &material, {{toWorld, rig.color}}, 0, &rig.palette()});
+            continue;
+        }
+        const SceneObject* node = rig.nodeObject(part.node);
+        if (node && !node->activeInHierarchy()) continue;  // a part switched off (a silencer taken off)
+        addItem(pass, batchOf, part.mesh, material, node ? node->localToWorld() : toWorld * model.nodes[static_cast<std::size_t>(part.node)].rest,
+                rig.color);
+    }
 }
 
 }  // namespace
@@ -186,6 +207,12 @@ FramePlan planFrame(const Scene& scene, const FrameOptions& options) {
                 }
                 const MeshData& mesh = renderer->sharedMesh ? *renderer->sharedMesh : meshNamed(renderer->mesh);
                 addItem(pass, batchOf, mesh, materialNamed(renderer->material), o->localToWorld(), renderer->color);
+            }
+            for (const auto& c : o->components()) {
+                auto* rig = dynamic_cast<const ModelRig*>(c.get());
+                if (!rig || !rig->isActiveAndEnabled() || !rig->modelData()) continue;
+                drewMesh = true;
+                addRig(pass, batchOf, *rig);
             }
             const MeshData* shape = nullptr;
             Mat4 model;

@@ -68,6 +68,8 @@ struct DrawBatch {
     const MaterialInfo* material;
     std::vector<DrawInstance> instances;
     float distance = 0;  // blended: from the camera, for the back-to-front order
+    // A skinned mesh: its rig's bone palette (one instance per batch, each rig its own pose).
+    const std::vector<Mat4>* bones = nullptr;
 };
 
 struct PointLight {

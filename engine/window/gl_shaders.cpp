@@ -14,7 +14,11 @@ layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aUv;
 layout(location = 3) in mat4 aModel;
 layout(location = 7) in vec4 aColour;
+layout(location = 8) in vec4 aJoints;   // a skinned mesh's four bones
+layout(location = 9) in vec4 aWeights;  // and their weights
 uniform mat4 uViewProjection;
+uniform int uSkinned;
+uniform mat4 uBones[48];  // the rig's palette: bind pose to pose now, in the object's space
 out vec3 vWorld;
 out vec3 vNormal;
 out vec3 vObject;      // position in the object's space, at its real size
@@ -22,12 +26,20 @@ out vec3 vObjectNormal;
 out vec2 vUv;
 out vec4 vColour;
 void main() {
-    vec4 world = aModel * vec4(aPosition, 1.0);
+    vec3 position = aPosition;
+    vec3 normal = aNormal;
+    if (uSkinned != 0) {
+        mat4 skin = aWeights.x * uBones[int(aJoints.x)] + aWeights.y * uBones[int(aJoints.y)] +
+                    aWeights.z * uBones[int(aJoints.z)] + aWeights.w * uBones[int(aJoints.w)];
+        position = (skin * vec4(aPosition, 1.0)).xyz;
+        normal = mat3(skin) * aNormal;
+    }
+    vec4 world = aModel * vec4(position, 1.0);
     vWorld = world.xyz;
-    vNormal = transpose(inverse(mat3(aModel))) * aNormal;
+    vNormal = transpose(inverse(mat3(aModel))) * normal;
     vec3 scale = vec3(length(aModel[0].xyz), length(aModel[1].xyz), length(aModel[2].xyz));
-    vObject = aPosition * scale;
-    vObjectNormal = aNormal / max(scale, vec3(1e-6));
+    vObject = position * scale;
+    vObjectNormal = normal / max(scale, vec3(1e-6));
     vUv = aUv;
     vColour = aColour;
     gl_Position = uViewProjection * world;
@@ -137,8 +149,18 @@ void main() {
 const char* const kShadowVertex = R"(#version 330 core
 layout(location = 0) in vec3 aPosition;
 layout(location = 3) in mat4 aModel;
+layout(location = 8) in vec4 aJoints;
+layout(location = 9) in vec4 aWeights;
 uniform mat4 uViewProjection;
-void main() { gl_Position = uViewProjection * aModel * vec4(aPosition, 1.0); }
+uniform int uSkinned;
+uniform mat4 uBones[48];
+void main() {
+    vec4 position = vec4(aPosition, 1.0);
+    if (uSkinned != 0)
+        position = (aWeights.x * uBones[int(aJoints.x)] + aWeights.y * uBones[int(aJoints.y)] +
+                    aWeights.z * uBones[int(aJoints.z)] + aWeights.w * uBones[int(aJoints.w)]) * position;
+    gl_Position = uViewProjection * aModel * position;
+}
 )";
 
 const char* const kShadowFragment = R"(#version 330 core

@@ -11,7 +11,7 @@
 namespace rl::gl {
 
 // Vertex attribute slots the meshes and the instance buffer bind to.
-enum Attribute : GLuint { kPosition = 0, kNormal = 1, kUv = 2, kModel = 3 /* 3..6 */, kColour = 7 };
+enum Attribute : GLuint { kPosition = 0, kNormal = 1, kUv = 2, kModel = 3 /* 3..6 */, kColour = 7, kJoints = 8, kWeights = 9 };
 
 extern const char* const kLitVertex;
 extern const char* const kLitFragment;

@@ -9,6 +9,7 @@
 
 #include "engine/base/log.h"
 #include "engine/interface/screen.h"
+#include "engine/render/model.h"
 #include "engine/render/primitive_meshes.h"
 #include "engine/render/render.h"
 #include "engine/scene/scene.h"
@@ -32,6 +33,7 @@ constexpr float kFogDensity = 1.0f / 180.0f;
 
 struct GpuMesh {
     GLuint vao = 0, vertices = 0, indices = 0;
+    GLuint skin = 0;  // a skinned mesh's bones and weights
     GLsizei indexCount = 0;
     std::size_t vertexCount = 0;
     bool primitive = false;  // made once at start; the others belong to a scene
@@ -64,6 +66,8 @@ struct Renderer::Impl {
     static constexpr float kShadowReach = 45;  // half the square's side, in metres
     GLuint shadowProgram = 0, shadowFbo = 0, shadowDepth = 0;
     GLint shadowViewProjection = -1, uShadowMap = -1, uShadowMatrix = -1, uShadows = -1;
+    // Skinning, in both programs: whether the batch is skinned, and its palette.
+    GLint litSkinned = -1, litBones = -1, shadowSkinned = -1, shadowBones = -1;
     Mat4 shadowMatrix{1.0f};
     bool shadowsDrawn = false;
     std::uint64_t lastScene = 0;
@@ -91,6 +95,10 @@ struct Renderer::Impl {
         uShadowMap = glGetUniformLocation(lit, "uShadowMap");
         uShadowMatrix = glGetUniformLocation(lit, "uShadowMatrix");
         uShadows = glGetUniformLocation(lit, "uShadows");
+        litSkinned = glGetUniformLocation(lit, "uSkinned");
+        litBones = glGetUniformLocation(lit, "uBones");
+        shadowSkinned = glGetUniformLocation(shadowProgram, "uSkinned");
+        shadowBones = glGetUniformLocation(shadowProgram, "uBones");
         glGenTextures(1, &shadowDepth);
         glBindTexture(GL_TEXTURE_2D, shadowDepth);
         glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, kShadowSize, kShadowSize, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
@@ -162,6 +170,22 @@ struct Renderer::Impl {
         glEnableVertexAttribArray(gl::kColour);
         glVertexAttribPointer(gl::kColour, 4, GL_FLOAT, GL_FALSE, sizeof(DrawInstance), field(offsetof(DrawInstance, colour)));
         glVertexAttribDivisor(gl::kColour, 1);
+        if (mesh.skinned()) {
+            // Bones then weights, four floats each per vertex.
+            std::vector<Vec4> skin;
+            skin.reserve(mesh.joints.size() * 2);
+            for (std::size_t v = 0; v < mesh.joints.size(); ++v) {
+                skin.push_back(mesh.joints[v]);
+                skin.push_back(mesh.weights[v]);
+            }
+            glGenBuffers(1, &gpu.skin);
+            glBindBuffer(GL_ARRAY_BUFFER, gpu.skin);
+            glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(skin.size() * sizeof(Vec4)), skin.data(), GL_STATIC_DRAW);
+            glEnableVertexAttribArray(gl::kJoints);
+            glVertexAttribPointer(gl::kJoints, 4, GL_FLOAT, GL_FALSE, 2 * sizeof(Vec4), field(0));
+            glEnableVertexAttribArray(gl::kWeights);
+            glVertexAttribPointer(gl::kWeights, 4, GL_FLOAT, GL_FALSE, 2 * sizeof(Vec4), field(sizeof(Vec4)));
+        }
         glGenBuffers(1, &gpu.indices);
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, gpu.indices);
         glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh.indices.size() * sizeof(std::uint32_t)),
@@ -238,6 +262,14 @@ struct Renderer::Impl {
         glUniform1fv(u.pointRange, kMaxPointLights, ranges);
     }
 
+    void setSkin(GLint skinned, GLint bones, const DrawBatch& batch) {
+        const bool skin = batch.bones && !batch.bones->empty() && batch.mesh->skinned();
+        glUniform1i(skinned, skin ? 1 : 0);
+        if (skin)
+            glUniformMatrix4fv(bones, static_cast<GLsizei>(std::min<std::size_t>(batch.bones->size(), kMaxBones)), GL_FALSE,
+                               &(*batch.bones)[0][0][0]);
+    }
+
     void drawBatch(const DrawBatch& batch) {
         const MaterialInfo& m = *batch.material;
         glUniform1f(u.tile, m.tile);
@@ -248,6 +280,7 @@ struct Renderer::Impl {
         glActiveTexture(GL_TEXTURE0);
         glBindTexture(GL_TEXTURE_2D, textureOf(*batch.material));
         const GpuMesh& mesh = gpuMesh(*batch.mesh);
+        setSkin(litSkinned, litBones, batch);
         glBindVertexArray(mesh.vao);
         glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer);
         // Orphaned each time, so the driver need not wait for the previous batch.
@@ -275,6 +308,7 @@ struct Renderer::Impl {
         glDeleteVertexArrays(1, &gpu.vao);
         glDeleteBuffers(1, &gpu.vertices);
         glDeleteBuffers(1, &gpu.indices);
+        if (gpu.skin) glDeleteBuffers(1, &gpu.skin);
     }
 
     // Depth from the sun of what the view camera draws opaque; not counted in the frame's
@@ -303,6 +337,7 @@ struct Renderer::Impl {
         glUniformMatrix4fv(shadowViewProjection, 1, GL_FALSE, &shadowMatrix[0][0]);
         for (const DrawBatch& batch : pass.opaque) {
             const GpuMesh& mesh = gpuMesh(*batch.mesh);
+            setSkin(shadowSkinned, shadowBones, batch);
             glBindVertexArray(mesh.vao);
             glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer);
             glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(batch.instances.size() * sizeof(DrawInstance)),
