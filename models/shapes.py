@@ -91,17 +91,21 @@ def apply_all(obj):
     return obj
 
 
-def assemble(name, parts, unwrap=True, smooth_angle=35, origin=None):
+def assemble(name, parts, unwrap=True, smooth_angle=35, origin=None, tile=None):
     """Parts (modifiers applied) joined into one object whose origin is the world origin, or
     `origin` (the object sits there and its mesh is shifted to match, for things that turn), then
-    unwrapped once as a whole so every part gets the same texel density."""
+    unwrapped once as a whole so every part gets the same texel density. With `tile` (metres a
+    texture spans) the UVs are box-projected instead: big vehicles and props have hundreds of
+    islands that a packed unwrap shrinks to a few texels a metre, while the paints tile."""
     for p in parts:
         apply_all(p)
     obj = c.join(name, parts) if len(parts) > 1 else parts[0]
     obj.name = name
     obj.data.name = name
     apply_all(obj)
-    if unwrap:
+    if tile:
+        box_uv(obj, tile)
+    elif unwrap:
         c.unwrap(obj)
     if smooth_angle:
         c.smooth(obj, smooth_angle)
@@ -305,6 +309,26 @@ def uv_by(obj, fn):
     return obj
 
 
+def box_uv(obj, tile):
+    """Each face projected on the plane its normal faces most, `tile` metres to one repeat of
+    the (tiling) texture."""
+    me = obj.data
+    if not me.uv_layers:
+        me.uv_layers.new(name="UVMap")
+    uv = me.uv_layers.active.data
+    co = np.zeros(len(me.vertices) * 3)
+    me.vertices.foreach_get("co", co)
+    co = co.reshape(-1, 3)
+    for poly in me.polygons:
+        n = poly.normal
+        ax = max(range(3), key=lambda i: abs(n[i]))
+        a, b = [(1, 2), (0, 2), (0, 1)][ax]
+        for li in poly.loop_indices:
+            p = co[me.loops[li].vertex_index]
+            uv[li].uv = (p[a] / tile, p[b] / tile)
+    return obj
+
+
 def cylindrical_uv(obj, height, z0=0.0, u_offset=0.0):
     """u round the Z axis (0 at -Y, the front, increasing anticlockwise from above), v up."""
     def fn(co, n):
@@ -353,14 +377,14 @@ def wood_paint(base=(0.45, 0.26, 0.12), rings=14, seed=21):
     return paint
 
 
-def camo_paint(colors=((0.76, 0.64, 0.45), (0.55, 0.42, 0.27), (0.36, 0.28, 0.2)), cells=3, seed=31, dirt=0.25):
+def camo_paint(colors=((0.76, 0.64, 0.45), (0.55, 0.42, 0.27), (0.36, 0.28, 0.2)), cells=6, seed=31, dirt=0.25):
     """Desert camouflage: tan ground with hard-edged brown and dark blotches, dust on top."""
     def paint(u, v):
         a = c.fractal_noise(u, v, cells=cells, octaves=3, seed=seed)
         b = c.fractal_noise(u, v, cells=cells, octaves=3, seed=seed + 7)
         col = colors[0]
-        col = blend(col, colors[1], np.clip((a - 0.55) * 30, 0, 1))
-        col = blend(col, colors[2], np.clip((b - 0.62) * 30, 0, 1))
+        col = blend(col, colors[1], np.clip((a - 0.52) * 30, 0, 1))
+        col = blend(col, colors[2], np.clip((b - 0.6) * 30, 0, 1))
         grit = c.fractal_noise(u, v, cells=16, octaves=3, seed=seed + 13)
         shade = 0.88 + 0.2 * grit
         col = rgb(col, shade)
@@ -479,3 +503,48 @@ def band_outline(points, half_widths):
         left.append(tuple(p + nrm * w))
         right.append(tuple(p - nrm * w))
     return left + right[::-1]
+
+
+def wheel(name, radius, width, tyre_mat, rim_mat, center, segments=24, rim=0.6, tread=0.035, side=1):
+    """A wheel about the X axis at `center`: a tyre whose tread blocks stand out every other
+    segment, and a dished steel rim with a hub facing +X (side=1) or -X (side=-1). Returns the
+    two parts."""
+    cx, cy, cz = center
+    w = width / 2
+    rr = radius * rim
+    tyre = lathe(name + "Tyre", [
+        (rr, -w * 0.9), (radius * 0.86, -w), (radius * 0.97, -w * 0.9), (radius, -w * 0.7),
+        (radius, w * 0.7), (radius * 0.97, w * 0.9), (radius * 0.86, w), (rr, w * 0.9),
+    ], segments, tyre_mat, axis="X", cap=False)
+    me = tyre.data
+    for v in me.vertices:
+        r = math.hypot(v.co.y, v.co.z)
+        if r > radius * 0.99:
+            k = int(round((math.atan2(v.co.z, v.co.y) % (2 * math.pi)) / (2 * math.pi) * segments)) % segments
+            # Chevron-ish blocks: alternate segments, offset between the two halves of the tread.
+            if (k + (1 if v.co.x > 0 else 0)) % 2 == 0:
+                f = 1 + tread
+                v.co.y *= f
+                v.co.z *= f
+    me.update()
+    hub = lathe(name + "Rim", [
+        (0.0, w * 0.95), (rr * 0.35, w * 0.95), (rr * 0.4, w * 0.75), (rr, w * 0.7),
+        (rr, -w * 0.8), (0.0, -w * 0.8),
+    ], max(8, segments // 2), rim_mat, axis="X")
+    for part in (tyre, hub):
+        if side < 0:
+            mirror_x(part)
+        part.data.transform(Matrix.Translation((cx, cy, cz)))
+    return [tyre, hub]
+
+
+def mirror_x(obj):
+    """Flips a part's mesh across the model's centre plane, keeping its faces outward."""
+    obj.data.transform(Matrix.Diagonal((-1, 1, 1, 1)))
+    bm = bmesh.new()
+    bm.from_mesh(obj.data)
+    bmesh.ops.reverse_faces(bm, faces=bm.faces)
+    bm.to_mesh(obj.data)
+    bm.free()
+    obj.data.update()
+    return obj
