@@ -27,6 +27,8 @@ void ModelRig::awake() {
         }
         nodes_[i] = made;
     }
+    for (const std::string& name : hide)
+        if (SceneObject* hidden = node(name)) hidden->setActive(false);
     palette_.assign(model_->bones.size(), Mat4(1.0f));
     updatePalette();
 }
@@ -51,6 +53,19 @@ SceneObject* ModelRig::nodeObject(int index) const {
 
 SceneObject* ModelRig::node(std::string_view name) const { return model_ ? nodeObject(model_->nodeIndex(name)) : nullptr; }
 
-RL_COMPONENT(ModelRig, RL_FIELDS(model, color))
+void AttachToNode::start() {
+    ModelRig* on = rig.get();
+    SceneObject* target = on ? on->node(node) : nullptr;
+    if (!target) {
+        Log::warn("{}: no node \"{}\" to hang on", object().name(), node);
+        return;
+    }
+    object().setParent(target, false);
+    object().setLocalPosition(offset);
+    object().setLocalRotation(Quat(1, 0, 0, 0));
+}
+
+RL_COMPONENT(ModelRig, RL_FIELDS(model, color, hide))
+RL_COMPONENT(AttachToNode, RL_FIELDS(rig, node, offset))
 
 }  // namespace rl

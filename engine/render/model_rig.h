@@ -7,6 +7,7 @@
 //
 // The node objects are made when the rig wakes, or found when they are there already (a copy
 // of a live rig brings its own), so a rig never holds two of one node.
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -21,6 +22,7 @@ class ModelRig : public Component {
 public:
     ModelName model;
     Vec4 color{1.0f};  // tints every material of the model
+    std::vector<std::string> hide;  // nodes whose objects start switched off (not drawn)
 
     void awake() override;
     void lateFrame() override;
@@ -40,6 +42,18 @@ private:
     const Model* model_ = nullptr;
     std::vector<ObjectRef> nodes_;  // per node of the model
     std::vector<Mat4> palette_;
+};
+
+// Hangs its object on a rig's node when the scene starts (a soldier's muzzle flash on the
+// muzzle of the rifle in its hands), keeping its own offset from that node: the effects that
+// scene data wires to the object follow the model from then on.
+class AttachToNode : public Component {
+public:
+    Ref<ModelRig> rig;
+    std::string node;
+    Vec3 offset{0.0f};  // from the node, in the node's space
+
+    void start() override;
 };
 
 }  // namespace rl

@@ -45,12 +45,23 @@ const Model* MeshRenderer::modelData() const {
     if (!resolved_ || resolvedName_ != model.name) {
         resolved_ = findModel(model.name);
         resolvedName_ = model.name;
+        shown_.clear();
+        if (resolved_) {
+            for (const ModelMesh& m : resolved_->meshes) {
+                bool shown = true;
+                for (int n = m.node; n >= 0 && shown; n = resolved_->nodes[static_cast<std::size_t>(n)].parent)
+                    shown = std::find(hide.begin(), hide.end(), resolved_->nodes[static_cast<std::size_t>(n)].name) == hide.end();
+                shown_.push_back(shown);
+            }
+        }
     }
     return resolved_;
 }
 
+bool MeshRenderer::drawsModelMesh(std::size_t index) const { return modelData() && index < shown_.size() && shown_[index]; }
+
 RL_COMPONENT(Camera, RL_FIELDS(fieldOfView, nearClip, farClip, depth))
 RL_COMPONENT(Light, RL_FIELDS(color, intensity, range))
-RL_COMPONENT(MeshRenderer, RL_FIELDS(mesh, material, color, model))
+RL_COMPONENT(MeshRenderer, RL_FIELDS(mesh, material, color, model, hide))
 
 }  // namespace rl

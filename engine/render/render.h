@@ -3,6 +3,7 @@
 // stands in and these only hold their settings.
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/base/math.h"
 #include "engine/render/model.h"
@@ -45,21 +46,25 @@ public:
     std::string material;  // asset name of the material it starts from
     Vec4 color{1.0f};      // this renderer's material colour
     // A model of content/models/, drawn instead of `mesh`: each of its meshes where its node
-    // sits, in the model's own materials (tinted by `color`).
+    // sits, in the model's own materials (tinted by `color`), but for the nodes named in
+    // `hide` and what hangs below them (a jeep's drum that an object of its own draws).
     ModelName model;
+    std::vector<std::string> hide;
     // A mesh made at run time (merged scenery); drawn instead of the named one when set.
     std::shared_ptr<const MeshData> sharedMesh;
 
     // What it draws: the run-time mesh, else the named primitive; null for none of either
     // (and for a model, which is drawn part by part).
     const MeshData* meshData() const;
-    // The model it draws, or null.
+    // The model it draws, or null; and whether its mesh `index` is drawn (not hidden).
     const Model* modelData() const;
+    bool drawsModelMesh(std::size_t index) const;
     bool draws() const { return !mesh.empty() || sharedMesh || !model.empty(); }
 
 private:
     mutable const Model* resolved_ = nullptr;  // looked up once
     mutable std::string resolvedName_;
+    mutable std::vector<bool> shown_;  // per mesh of the model
 };
 
 }  // namespace rl

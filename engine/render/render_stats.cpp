@@ -199,9 +199,12 @@ FramePlan planFrame(const Scene& scene, const FrameOptions& options) {
                 if (!renderer->sharedMesh && !renderer->model.empty()) {
                     if (const Model* model = renderer->modelData()) {
                         const Mat4 toWorld = o->localToWorld();
-                        for (const ModelMesh& part : model->meshes)
+                        for (std::size_t i = 0; i < model->meshes.size(); ++i) {
+                            if (!renderer->drawsModelMesh(i)) continue;
+                            const ModelMesh& part = model->meshes[i];
                             addItem(pass, batchOf, part.mesh, model->materials[static_cast<std::size_t>(part.material)],
                                     toWorld * model->nodes[static_cast<std::size_t>(part.node)].rest, renderer->color);
+                        }
                     }
                     continue;
                 }
