@@ -40,7 +40,10 @@ parts.append(s.lathe("Receiver", [(0.0, 0.0), (0.014, 0.0), (0.017, 0.01), (0.01
                      axis="-Y", location=(0, 0.06, BORE_Z)))
 parts.append(s.tube("BoltShroud", 0.012, 0.04, metal, axis="Y", start=(0, 0.06, BORE_Z), segments=10))
 parts.append(s.sweep("BoltHandle", [(0.015, 0.03, BORE_Z), (0.04, 0.035, BORE_Z - 0.008), (0.06, 0.045, BORE_Z - 0.03)], 0.0045, metal, sides=6))
-parts.append(c.sphere("BoltKnob", 0.011, (0.062, 0.046, BORE_Z - 0.035), metal, segments=8, rings=6))
+# The knob is lathed rather than a primitive sphere: the primitive's normals came out a bit
+# different from run to run, and every export must be byte for byte the same.
+parts.append(s.lathe("BoltKnob", [(0.011 * math.sin(math.pi * k / 6), -0.011 * math.cos(math.pi * k / 6)) for k in range(7)], 8, metal,
+                     axis="X", location=(0.062, 0.046, BORE_Z - 0.035)))
 # Trigger guard, trigger and the box magazine under the action.
 parts.append(s.sweep("TriggerGuard", [(0, 0.012, 0.016), (0, 0.004, -0.005), (0, -0.03, -0.006), (0, -0.05, 0.015)], 0.004, metal, sides=6))
 parts.append(s.extrude("Trigger", [(-0.012, 0.016), (-0.007, 0.016), (-0.012, -0.002), (-0.017, -0.002)], 0.006, black))
