@@ -548,3 +548,79 @@ def mirror_x(obj):
     bm.free()
     obj.data.update()
     return obj
+
+
+# --- the steel drum (barrel and redbarrel) ----------------------------------------------------
+
+DRUM_H = 0.9
+DRUM_R = 0.29
+# Texture layout: the side wraps u all the way round and v from 0 (bottom) to SIDE_V (top);
+# the lids are discs in the square u 0..0.25, v 0.75..1.
+SIDE_V = 0.74
+
+
+def drum_uv(obj):
+    def fn(co, n):
+        if abs(n.z) > 0.7:
+            return (0.125 + co.x / DRUM_R * 0.12, 0.875 + co.y / DRUM_R * 0.12)
+        a = math.atan2(co.x, -co.y) / (2 * math.pi)
+        return (a % 1.0, co.z / DRUM_H * SIDE_V)
+    return uv_by(obj, fn)
+
+
+def steel_drum(paint_mat, steel_mat, segments=24):
+    """A 200-litre drum 0.9 m tall: rolled chimes top and bottom, two rolling hoops, recessed
+    lids, and the two bung caps on top (in `steel_mat`). Returns the drum object, origin at the
+    middle of its base."""
+    H, R = DRUM_H, DRUM_R
+    prof = [(0.0, 0.012), (R - 0.02, 0.012), (R - 0.012, 0.0), (R, 0.006), (R + 0.004, 0.02), (R, 0.034)]
+    for z in (0.3, 0.6):
+        # Rolling hoops: a bead pressed out of the wall.
+        prof += [(R, z - 0.025), (R + 0.012, z - 0.008), (R + 0.012, z + 0.008), (R, z + 0.025)]
+    prof += [(R, H - 0.034), (R + 0.004, H - 0.02), (R, H - 0.006), (R - 0.012, H), (R - 0.02, H - 0.012), (0.0, H - 0.012)]
+    body = lathe("Drum", prof, segments, paint_mat)
+    parts = [body]
+    for x, r in ((0.18, 0.035), (-0.17, 0.022)):
+        parts.append(lathe("Bung", [(0.0, H - 0.012), (r, H - 0.012), (r, H + 0.004), (r * 0.8, H + 0.008), (0.0, H + 0.008)], 10, steel_mat,
+                           location=(x, 0.04, 0)))
+    obj = assemble("Drum", parts, unwrap=False, smooth_angle=40)
+    drum_uv(obj)
+    return obj
+
+
+def drum_paint(base, rust=0.5, seed=91, marks=None):
+    """Paint for steel_drum's layout: a painted wall with scuffs, rust coming through in patches
+    and running down from the hoops and chimes, darker paint on the hoops, a lid with its
+    pressed rings. `marks(u, v, col)` paints extra markings on the wall and returns the colour."""
+    def paint(u, v):
+        side = v < SIDE_V + 0.005
+        z = v / SIDE_V * DRUM_H
+        n = c.fractal_noise(u, v, cells=6, octaves=5, seed=seed)
+        col = rgb(base, 0.78 + 0.35 * n)
+        if marks is not None:
+            col = marks(u, v, col)
+        # Streaks: rust runs down from the hoops and the top chime.
+        streak = c.value_noise(u * 1.0, v * 0.05, 64, seed + 1)
+        near = np.zeros_like(u)
+        for hz in (0.3, 0.6, 0.88):
+            below = np.clip(1 - (hz - z) / 0.25, 0, 1) * (z < hz)
+            near = np.maximum(near, below)
+        runs = np.clip((streak - 0.55) * 4, 0, 1) * near
+        patches = rust_amount(u, v, seed=seed + 2, amount=rust)
+        wear = np.clip(np.maximum(patches, runs * rust * 1.6), 0, 1)
+        rust_col = rgb((0.42, 0.2, 0.08), 0.7 + 0.5 * c.value_noise(u, v, 40, seed + 3))
+        col = blend(col, rust_col, wear)
+        hoop = np.zeros_like(u, dtype=bool)
+        for hz in (0.3, 0.6):
+            hoop |= np.abs(z - hz) < 0.012
+        col = blend(col, rgb(col, 0.75), np.where(hoop & side, 1.0, 0.0))
+        # Lid: paint with two pressed rings and a rusty rim.
+        du, dv = (u - 0.125) / 0.12, (v - 0.875) / 0.12
+        rr = np.sqrt(du * du + dv * dv)
+        lid = ~side
+        lid_col = rgb(base, 0.72 + 0.3 * n)
+        ring = (np.abs(rr - 0.7) < 0.03) | (np.abs(rr - 0.9) < 0.025)
+        lid_col = blend(lid_col, rgb(lid_col, 0.7), np.where(ring, 1.0, 0.0))
+        lid_col = blend(lid_col, rust_col, np.clip(patches + (rr > 0.92) * 0.7, 0, 1))
+        return tuple(np.where(lid, lc, sc) for lc, sc in zip(lid_col, col))
+    return paint
