@@ -290,7 +290,7 @@ def beam(name, a, b, size, mat=None):
 
 # --- UVs laid by hand -----------------------------------------------------------------------
 
-def uv_by(obj, fn):
+def uv_by(obj, fn, wraps=False):
     """UVs from fn(position, face normal) -> (u, v) per face corner, for meshes whose painted
     marks must land in a known place (a drum's hazard sign, a box's stencil)."""
     me = obj.data
@@ -302,7 +302,7 @@ def uv_by(obj, fn):
         pts = [fn(me.vertices[me.loops[li].vertex_index].co, n) for li in poly.loop_indices]
         # Keep a face from straddling the seam of a wrapped mapping.
         us = [p[0] for p in pts]
-        if max(us) - min(us) > 0.5:
+        if wraps and max(us) - min(us) > 0.5:
             pts = [(u + 1.0 if u < 0.5 else u, v) for u, v in pts]
         for li, p in zip(poly.loop_indices, pts):
             uv[li].uv = p
@@ -338,7 +338,7 @@ def cylindrical_uv(obj, height, z0=0.0, u_offset=0.0):
             return (0.5 + co.x * 0.2, 0.985 + co.y * 0.01)
         a = math.atan2(co.x, -co.y) / (2 * math.pi)
         return ((a + u_offset) % 1.0, (co.z - z0) / height * 0.97)
-    return uv_by(obj, fn)
+    return uv_by(obj, fn, wraps=True)
 
 
 # --- paints ---------------------------------------------------------------------------------
@@ -565,7 +565,7 @@ def drum_uv(obj):
             return (0.125 + co.x / DRUM_R * 0.12, 0.875 + co.y / DRUM_R * 0.12)
         a = math.atan2(co.x, -co.y) / (2 * math.pi)
         return (a % 1.0, co.z / DRUM_H * SIDE_V)
-    return uv_by(obj, fn)
+    return uv_by(obj, fn, wraps=True)
 
 
 def steel_drum(paint_mat, steel_mat, segments=24):
