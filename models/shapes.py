@@ -624,3 +624,102 @@ def drum_paint(base, rust=0.5, seed=91, marks=None):
         lid_col = blend(lid_col, rust_col, np.clip(patches + (rr > 0.92) * 0.7, 0, 1))
         return tuple(np.where(lid, lc, sc) for lc, sc in zip(lid_col, col))
     return paint
+
+
+# --- chipped solids (wall, bunker) ----------------------------------------------------------
+
+def grid_box(name, lo, hi, divisions, mat=None, bottom=True):
+    """A box between two corners whose faces are grids (divisions = cells along x, y, z), so it
+    can be chipped and roughened; the bottom may be left off where it sits on the ground."""
+    lo, hi = np.array(lo, float), np.array(hi, float)
+    nx, ny, nz = divisions
+    verts, faces, index = [], [], {}
+
+    def vid(p):
+        key = tuple(np.round(p, 6))
+        if key not in index:
+            index[key] = len(verts)
+            verts.append(key)
+        return index[key]
+
+    def face(axis, side, na, nb):
+        # The grid on the face where coordinate `axis` is lo (side 0) or hi (side 1).
+        a, b = [i for i in range(3) if i != axis]
+        for i in range(na):
+            for j in range(nb):
+                quad = []
+                for di, dj in ((0, 0), (1, 0), (1, 1), (0, 1)):
+                    p = np.zeros(3)
+                    p[axis] = hi[axis] if side else lo[axis]
+                    p[a] = lo[a] + (hi[a] - lo[a]) * (i + di) / na
+                    p[b] = lo[b] + (hi[b] - lo[b]) * (j + dj) / nb
+                    quad.append(vid(p))
+                faces.append(quad)
+    counts = (nx, ny, nz)
+    for axis in range(3):
+        a, b = [i for i in range(3) if i != axis]
+        for side in (0, 1):
+            if axis == 2 and side == 0 and not bottom:
+                continue
+            face(axis, side, counts[a], counts[b])
+    return mesh_object(name, verts, faces, mat)
+
+
+def bite(obj, centre, radius, lo, hi):
+    """Chips a rounded bite out of a grid box: every vertex inside the sphere moves into the box
+    (along the inward normals of the faces it lies on) until it reaches the sphere's surface."""
+    ctr = Vector(centre)
+    for v in obj.data.vertices:
+        p = v.co
+        if (p - ctr).length >= radius:
+            continue
+        inward = Vector((0, 0, 0))
+        for i in range(3):
+            if abs(p[i] - lo[i]) < 1e-4:
+                inward[i] += 1
+            elif abs(p[i] - hi[i]) < 1e-4:
+                inward[i] -= 1
+        if inward.length == 0:
+            continue
+        n = inward.normalized()
+        # Solve |p + t n - c| = r for the far root.
+        d = p - ctr
+        bq = d.dot(n)
+        cq = d.dot(d) - radius * radius
+        t = -bq + math.sqrt(max(bq * bq - cq, 0.0))
+        q = p + n * t
+        # A bite deeper than the box is thick would turn a face inside out: leave those.
+        if all(lo[i] - 1e-4 <= q[i] <= hi[i] + 1e-4 for i in range(3)):
+            v.co = q
+    obj.data.update()
+    return obj
+
+
+def roughen(obj, amount, lo, hi, seed=0, fmax=9.0):
+    """Pushes a grid box's vertices a little in or out along their faces' normals (worked out
+    from the box, not from Blender's normals, so every run gives the same mesh) by smooth noise."""
+    me = obj.data
+    co = np.zeros(len(me.vertices) * 3)
+    me.vertices.foreach_get("co", co)
+    co = co.reshape(-1, 3)
+    lo, hi = np.array(lo, float), np.array(hi, float)
+    outward = np.zeros_like(co)
+    for i in range(3):
+        outward[:, i] -= np.abs(co[:, i] - lo[i]) < 0.02
+        outward[:, i] += np.abs(co[:, i] - hi[i]) < 0.02
+    length = np.linalg.norm(outward, axis=1)
+    outward[length > 0] /= length[length > 0][:, None]
+    co += outward * (amount * noise3(co, seed, fmin=2.0, fmax=fmax))[:, None]
+    me.vertices.foreach_set("co", co.ravel())
+    me.update()
+    return obj
+
+
+def noise3(points, seed=0, waves=16, fmin=1.0, fmax=6.0):
+    """Smooth deterministic 3D noise for an (N, 3) array: random plane waves, roughly -1..1."""
+    rng = np.random.RandomState(seed)
+    dirs = rng.normal(size=(waves, 3))
+    dirs /= np.linalg.norm(dirs, axis=1)[:, None]
+    freqs = rng.uniform(fmin, fmax, waves)
+    phases = rng.uniform(0, 2 * math.pi, waves)
+    return np.sin(points @ (dirs * freqs[:, None]).T + phases).sum(axis=1) / (waves / 2) ** 0.5
