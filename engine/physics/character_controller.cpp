@@ -3,6 +3,7 @@
 //
 // One move, in order:
 //   1. push the capsule out of anything it overlaps (a body moved into it, a taller capsule);
+//      loose bodies lighter than 1 kg never stop or push it;
 //   2. the upward part of the motion (ceilings stop it);
 //   3. the horizontal part, sliding along what it meets: walkable slopes are followed, while
 //      steeper surfaces act as upright walls, so they cannot be climbed;
@@ -40,12 +41,18 @@ struct Sweep {
 
 // The controller's own object and what hangs under it (its weapons, its camera) never
 // block it; neither do triggers.
+// Light loose things (a spent case, a grenade on the ground) neither stop nor shove the
+// character: a player is not pushed about by his own brass.
+constexpr float kLightestBlockingMass = 1;
+
 bool blocks(const btCollisionObject* o, const SceneObject& self) {
     if (!o->hasContactResponse()) return false;
     const Collider::Body* b = PhysicsWorld::Impl::bodyOf(o);
     if (!b) return false;
     const SceneObject& other = b->collider->object();
-    return &other != &self && !other.isChildOf(self);
+    if (&other == &self || other.isChildOf(self)) return false;
+    const Rigidbody* body = other.getComponent<Rigidbody>();
+    return !(body && body->isActiveAndEnabled() && !body->isKinematic && body->mass < kLightestBlockingMass);
 }
 
 struct SweepCallback : btCollisionWorld::ClosestConvexResultCallback {

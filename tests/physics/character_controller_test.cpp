@@ -123,6 +123,29 @@ TEST_F(ControllerTest, SlidesAlongAWallKeepingTheMotionAlongIt) {
     EXPECT_NEAR(cc(w).velocity().z, 0, 0.05f);
 }
 
+TEST_F(ControllerTest, LightLooseBodiesNeitherStopNorShoveItButHeavyOnesDo) {
+    // In two lanes: a spent case lying against the capsule, and a crate in the way.
+    floor();
+    Walker& light = walker({-3, 0, 0});
+    Walker& heavy = walker({3, 0, 0});
+    settle(light);
+    settle(heavy);
+    const auto loose = [&](float x, float mass) {
+        SceneObject& thing = make("Thing");
+        thing.setPosition({x, 0.5f, 0.45f});
+        thing.addComponent<BoxCollider>().size = {0.3f, 1, 0.3f};
+        thing.addComponent<Rigidbody>().mass = mass;
+    };
+    loose(-3, 0.02f);
+    loose(3, 20);
+    frames(2);
+    EXPECT_NEAR(feet(light).z, 0, 0.01f) << "a case against it does not shove it";
+    light.speed = heavy.speed = {0, 0, 2};
+    frames(30);
+    EXPECT_GT(feet(light).z, 0.9f) << "nor stop it";
+    EXPECT_LT(feet(heavy).z, 0.5f) << "a crate does";
+}
+
 TEST_F(ControllerTest, FollowsTheCreaseOfTwoWalls) {
     floor();
     box("Back", {0, 1.5f, 5}, {40, 3, 1});    // face at z = 4.5
