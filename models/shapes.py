@@ -309,9 +309,9 @@ def uv_by(obj, fn, wraps=False):
     return obj
 
 
-def box_uv(obj, tile):
+def box_uv(obj, tile, offset=(0.0, 0.0)):
     """Each face projected on the plane its normal faces most, `tile` metres to one repeat of
-    the (tiling) texture."""
+    the (tiling) texture, shifted by `offset` so copies of a part do not look stamped."""
     me = obj.data
     if not me.uv_layers:
         me.uv_layers.new(name="UVMap")
@@ -325,7 +325,7 @@ def box_uv(obj, tile):
         a, b = [(1, 2), (0, 2), (0, 1)][ax]
         for li in poly.loop_indices:
             p = co[me.loops[li].vertex_index]
-            uv[li].uv = (p[a] / tile, p[b] / tile)
+            uv[li].uv = (p[a] / tile + offset[0], p[b] / tile + offset[1])
     return obj
 
 
@@ -723,3 +723,19 @@ def noise3(points, seed=0, waves=16, fmin=1.0, fmax=6.0):
     freqs = rng.uniform(fmin, fmax, waves)
     phases = rng.uniform(0, 2 * math.pi, waves)
     return np.sin(points @ (dirs * freqs[:, None]).T + phases).sum(axis=1) / (waves / 2) ** 0.5
+
+
+def along_uv(obj, a, b, tile, offset=0.0):
+    """UVs that run v along a timber from a to b and u round it, so wood grain follows every
+    beam whichever way it lies; `offset` shifts u so neighbouring beams do not match."""
+    a, b = Vector(a), Vector(b)
+    t = (b - a).normalized()
+    up = Vector((0, 0, 1)) if abs(t.z) < 0.9 else Vector((1, 0, 0))
+    s1 = t.cross(up).normalized()
+    s2 = t.cross(s1).normalized()
+
+    def fn(co, n):
+        d = co - a
+        across = d.dot(s1) if abs(n.dot(s2)) > abs(n.dot(s1)) else d.dot(s2)
+        return offset + across / tile, d.dot(t) / tile
+    return uv_by(obj, fn)
