@@ -77,12 +77,10 @@ body_obj = s.assemble("Body", body, unwrap=False)
 
 parts = [body_obj]
 # Grille: vertical slots as dark bars proud of the front, two round headlights.
-for k in range(9):
-    x = -0.4 + k * 0.1
-    parts.append(s.box_at("GrilleBar", (x - 0.02, -2.05, 0.6), (x + 0.02, -2.02, 0.95), metal))
-for x in (-0.5, 0.5):
-    parts.append(s.lathe("Headlight", [(0.0, 0.0), (0.1, 0.0), (0.1, 0.06), (0.085, 0.08), (0.0, 0.085)], 12, metal,
-                         axis="-Y", location=(x, -2.0, 0.86)))
+parts.append(s.modifiers(s.box_at("GrilleBar", (-0.42, -2.05, 0.6), (-0.38, -2.02, 0.95), metal), array=(9, (0.1, 0, 0))))
+headlight = s.lathe("Headlight", [(0.0, 0.0), (0.1, 0.0), (0.1, 0.06), (0.085, 0.08), (0.0, 0.085)], 12, metal,
+                    axis="-Y", location=(0.5, -2.0, 0.86))
+parts.append(s.modifiers(headlight, mirror_x=True))
 # Bumper and the ladder chassis under the body.
 parts.append(s.modifiers(s.box_at("FrontBumper", (-0.95, -2.22, 0.42), (0.95, -2.08, 0.56), metal), bevel=0.015))
 parts.append(s.modifiers(s.box_at("RearBumper", (-0.9, 1.92, 0.42), (0.9, 2.02, 0.54), metal), bevel=0.015))

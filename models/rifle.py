@@ -33,9 +33,7 @@ receiver = s.extrude("Receiver", [
 parts.append(s.modifiers(receiver, bevel=0.004))
 # Picatinny rail on top: a flat bar whose cross slots are an array of notches.
 parts.append(s.modifiers(s.box_at("Rail", (-0.012, -0.2, 0.118), (0.012, 0.07, 0.128), metal), bevel=0.002))
-for k in range(9):
-    y = -0.19 + k * 0.028
-    parts.append(s.box_at("RailTooth", (-0.013, y, 0.128), (0.013, y + 0.014, 0.134), metal))
+parts.append(s.modifiers(s.box_at("RailTooth", (-0.013, -0.19, 0.128), (0.013, -0.176, 0.134), metal), array=(9, (0, 0.028, 0))))
 # Rear sight: a folding aperture on the rail.
 parts.append(s.extrude("RearSight", [(0.05, 0.128), (0.03, 0.128), (0.034, 0.16), (0.046, 0.16)], 0.024, dark))
 parts.append(s.tube("Aperture", 0.007, 0.006, dark, axis="-Y", start=(0, 0.043, 0.155), segments=8, inner=0.003))

@@ -356,13 +356,13 @@ def blend(base, top, t):
 
 
 def metal_paint(base=(0.16, 0.17, 0.18), wear=0.25, seed=11):
-    """Blued or parkerised steel: fine mottling and lighter worn specks."""
+    """Blued or parkerised steel: fine mottling and lighter worn flecks."""
     def paint(u, v):
         n = c.fractal_noise(u, v, cells=8, octaves=4, seed=seed)
-        specks = np.clip((c.value_noise(u, v, 48, seed + 5) - 0.8) * 5, 0, 1) * wear
+        flecks = np.clip((c.value_noise(u, v, 48, seed + 5) - 0.8) * 5, 0, 1) * wear
         shade = 0.8 + 0.35 * n
         col = rgb(base, shade)
-        return blend(col, (0.45, 0.45, 0.46), specks)
+        return blend(col, (0.45, 0.45, 0.46), flecks)
     return paint
 
 

@@ -102,14 +102,14 @@ for side in (-1, 1):
     skirt = s.extrude("Skirt", [(-3.3, 1.12), (3.2, 1.12), (3.2, 0.72), (-3.1, 0.72), (-3.4, 0.95)], 0.05, camo, offset=x)
     hull.append(s.modifiers(skirt, bevel=0.012))
     hull.append(track("Track", side * TRACK_X))
-    for y in WHEELS_Y:
-        # Paired road wheels: rubber tyres, camouflaged dished hubs.
-        w = s.lathe("RoadWheel", [(0.0, -0.27), (WHEEL_R * 0.55, -0.27), (WHEEL_R, -0.24), (WHEEL_R, 0.24), (WHEEL_R * 0.55, 0.27), (0.0, 0.27)],
-                    12, track_mat, axis="X", location=(side * TRACK_X, y, WHEEL_Z))
-        hull.append(w)
-        hub = s.lathe("Hub", [(0.0, 0.0), (WHEEL_R * 0.7, 0.0), (WHEEL_R * 0.3, 0.05), (0.0, 0.06)], 10, camo,
-                      axis="X", location=(TRACK_X + 0.27, y, WHEEL_Z))
-        hull.append(s.mirror_x(hub) if side < 0 else hub)
+    # Road wheels, rubber tyres with camouflaged dished hubs: one wheel arrayed down the side.
+    pitch = (0, WHEELS_Y[1] - WHEELS_Y[0], 0)
+    w = s.lathe("RoadWheel", [(0.0, -0.27), (WHEEL_R * 0.55, -0.27), (WHEEL_R, -0.24), (WHEEL_R, 0.24), (WHEEL_R * 0.55, 0.27), (0.0, 0.27)],
+                12, track_mat, axis="X", location=(side * TRACK_X, WHEELS_Y[0], WHEEL_Z))
+    hull.append(s.modifiers(w, array=(len(WHEELS_Y), pitch)))
+    hub = s.lathe("Hub", [(0.0, 0.0), (WHEEL_R * 0.7, 0.0), (WHEEL_R * 0.3, 0.05), (0.0, 0.06)], 10, camo,
+                  axis="X", location=(TRACK_X + 0.27, WHEELS_Y[0], WHEEL_Z))
+    hull.append(s.modifiers(s.mirror_x(hub) if side < 0 else hub, array=(len(WHEELS_Y), pitch)))
     # Drive sprocket with teeth at the back, idler at the front.
     sy, sz, sr = SPROCKET
     hull.append(s.lathe("Sprocket", [(0.0, -0.3), (sr * 0.9, -0.3), (sr * 0.9, 0.3), (0.0, 0.3)], 12, steel, axis="X", location=(side * TRACK_X, sy, sz)))
@@ -120,9 +120,7 @@ for side in (-1, 1):
     hull.append(s.sweep("TowHook", s.ring_points((side * 0.8, -3.5, 0.85), 0.1, 6, "X", 90, 270), 0.03, steel, sides=4))
     hull.append(s.modifiers(s.box_at("Stowage", (side * 1.35 - 0.22, 0.6, 1.6), (side * 1.35 + 0.22, 2.6, 1.85), camo), bevel=0.02))
 # Engine deck: grilles at the back, the driver's hatch at the front.
-for k in range(5):
-    y = 1.6 + k * 0.3
-    hull.append(s.box_at("Grille", (-0.9, y, 1.6), (0.9, y + 0.16, 1.64), steel))
+hull.append(s.modifiers(s.box_at("Grille", (-0.9, 1.6, 1.6), (0.9, 1.76, 1.64), steel), array=(5, (0, 0.3, 0))))
 hull.append(s.tube("DriverHatch", 0.3, 0.06, steel, axis="Z", start=(0.0, -2.45, 1.52), segments=12))
 hull.append(s.modifiers(s.box_at("Exhaust", (-1.2, 3.35, 1.3), (1.2, 3.48, 1.5), steel), bevel=0.01))
 tank = s.assemble("Tank", hull, tile=4.0)
