@@ -91,4 +91,6 @@ parts.append(s.sweep("Lanyard", s.ring_points((0, BASE + 0.152, -0.003), 0.006, 
 
 knife = s.assemble("Knife", parts, smooth_angle=30)
 c.empty("Muzzle", (0, TIP, 0.011 - 0.0145), parent=knife)
+# The origin in the middle of the handle, where the right hand's palm closes.
+s.recentre((0, -0.005, 0.003))
 c.export()

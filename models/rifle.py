@@ -108,4 +108,6 @@ supp = s.assemble("Silencer", [supp], smooth_angle=40)
 c.empty("Muzzle", (0, FLASH_TIP, BORE_Z), parent=rifle)
 c.empty("ShellPort", (0.03, -0.05, 0.09), parent=rifle)
 c.empty("SilencedMuzzle", (0, FLASH_TIP - 0.205, BORE_Z), parent=supp)
+# The origin in the middle of the pistol grip, where the right hand's palm closes.
+s.recentre((0, -0.025, 0.02))
 c.export()

@@ -71,4 +71,6 @@ rocket = s.assemble("Rocket", rocket, smooth_angle=50)
 
 c.empty("Muzzle", (0, FRONT, AXIS_Z), parent=launcher)
 c.empty("Backblast", (0, BACK + 0.14, AXIS_Z), parent=launcher)
+# The origin in the middle of the pistol grip, where the right hand's palm closes.
+s.recentre((0, -0.015, 0.02))
 c.export()

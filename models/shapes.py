@@ -739,3 +739,20 @@ def along_uv(obj, a, b, tile, offset=0.0):
         across = d.dot(s1) if abs(n.dot(s2)) > abs(n.dot(s1)) else d.dot(s2)
         return offset + across / tile, d.dot(t) / tile
     return uv_by(obj, fn)
+
+
+def recentre(offset):
+    """Moves a whole finished model by `offset`, baked into the root meshes so their nodes stay
+    at the origin (used to put a hand-held thing's origin in the middle of its grip)."""
+    off = Vector(offset)
+    for obj in bpy.context.scene.objects:
+        if obj.parent is not None:
+            continue
+        if obj.type == "MESH":
+            obj.data.transform(Matrix.Translation(off))
+            obj.data.update()
+            # Children sit in the root's frame, which has not moved: move them with the mesh.
+            for child in obj.children:
+                child.location += off
+        else:
+            obj.location += off

@@ -87,4 +87,6 @@ sniper = s.assemble("Sniper", parts)
 c.empty("Muzzle", (0, MUZZLE_Y, BORE_Z), parent=sniper)
 c.empty("ShellPort", (0.02, -0.02, BORE_Z + 0.005), parent=sniper)
 c.empty("ScopeEye", (0, 0.1, SCOPE_Z), parent=sniper)
+# The origin in the middle of the pistol grip, where the right hand's palm closes.
+s.recentre((0, -0.03, 0.04))
 c.export()
