@@ -120,7 +120,7 @@ for p in spare:
     s.transform(p, location=(0.3, 2.17, 0.95), rotation=(0, 0, 90))
 parts += spare
 parts.append(s.box_at("SpareBracket", (0.2, 1.92, 0.85), (0.4, 2.04, 1.05), metal))
-# Jerrycan rack and the drum's cradle on the other side of the back.
+# The drum's cradle and straps, on the other side of the back from the spare.
 parts.append(s.box_at("DrumCradle", (-0.62, 1.3, FLOOR), (-0.05, 1.88, FLOOR + 0.06), metal))
 for z in (0.8, 1.15):
     parts.append(s.tube("DrumStrap", 0.275, 0.04, metal, axis="Z", start=(-0.33, 1.58, z), segments=16, inner=0.258))

@@ -6,6 +6,8 @@ import math
 import os
 import sys
 
+import bmesh
+
 sys.path.insert(0, os.path.dirname(__file__))
 import common as c  # noqa: E402
 import shapes as s  # noqa: E402
@@ -60,7 +62,6 @@ for i in range(STATIONS - 1):
 faces.append(tuple(range(ring)))
 blade = s.mesh_object("Blade", verts, faces, steel)
 # The last station collapsed to the tip: weld it to one point.
-import bmesh  # noqa: E402
 bm = bmesh.new()
 bm.from_mesh(blade.data)
 bmesh.ops.remove_doubles(bm, verts=bm.verts, dist=0.0004)

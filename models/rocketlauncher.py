@@ -4,7 +4,6 @@ front grip, an optical sight on the left, and the rocket's warhead standing out 
 Origin at the pistol grip; the tube points to -Y. The rocket head is its own object, "Rocket", so
 the game can hide it once fired and show it again when reloaded. Empties: "Muzzle" (the tube's
 front, where the rocket leaves) and "Backblast" (the venturi, for the exhaust flash)."""
-import math
 import os
 import sys
 
