@@ -80,4 +80,9 @@ for course in range(COURSES):
             arc = -LENGTH / 2 + step / 2 + k * step + shift
             bag(arc, d, z)
 wall = s.assemble("Sandbags", bags, unwrap=False, smooth_angle=60)
+# The curve and the double bottom course leave the footprint off centre: put the origin back in
+# the middle of the base.
+xs = [v.co.x for v in wall.data.vertices]
+ys = [v.co.y for v in wall.data.vertices]
+s.recentre((-(min(xs) + max(xs)) / 2, -(min(ys) + max(ys)) / 2, 0))
 c.export()

@@ -568,7 +568,7 @@ def drum_uv(obj):
     return uv_by(obj, fn, wraps=True)
 
 
-def steel_drum(paint_mat, steel_mat, segments=24):
+def steel_drum(name, paint_mat, steel_mat, segments=24):
     """A 200-litre drum 0.9 m tall: rolled chimes top and bottom, two rolling hoops, recessed
     lids, and the two bung caps on top (in `steel_mat`). Returns the drum object, origin at the
     middle of its base."""
@@ -583,7 +583,7 @@ def steel_drum(paint_mat, steel_mat, segments=24):
     for x, r in ((0.18, 0.035), (-0.17, 0.022)):
         parts.append(lathe("Bung", [(0.0, H - 0.012), (r, H - 0.012), (r, H + 0.004), (r * 0.8, H + 0.008), (0.0, H + 0.008)], 10, steel_mat,
                            location=(x, 0.04, 0)))
-    obj = assemble("Drum", parts, unwrap=False, smooth_angle=40)
+    obj = assemble(name, parts, unwrap=False, smooth_angle=40)
     drum_uv(obj)
     return obj
 

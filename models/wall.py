@@ -71,7 +71,7 @@ s.roughen(wall, 0.012, lo, hi, seed=3)
 me = wall.data
 for v in me.vertices:
     dip = 0.35 * np.exp(-((v.co.x - 1.1) / 0.45) ** 2) + 0.22 * np.exp(-((v.co.x + 1.75) / 0.3) ** 2)
-    v.co.z *= (H - dip) / H
+    v.co.z = max(v.co.z, 0.0) * (H - dip) / H   # the roughening may not push the base into the ground
 me.update()
 
 
