@@ -13,5 +13,6 @@ c.reset()
 paint = c.material("BarrelPaint", (1, 1, 1), roughness=0.7, metallic=0.5,
                    image=c.painted_image("barrel_paint", 256, s.drum_paint((0.3, 0.33, 0.24), rust=0.8, seed=91)))
 steel = c.material("BarrelSteel", (0.35, 0.33, 0.3), roughness=0.5, metallic=0.8)
-s.steel_drum("Barrel", paint, steel)
+# Not "Barrel": the tank's gun is a node of that name and the game tags explosives "Barrel".
+s.steel_drum("SteelDrum", paint, steel)
 c.export()

@@ -39,5 +39,6 @@ def hazard(u, v, col):
 paint = c.material("RedBarrelPaint", (1, 1, 1), roughness=0.55, metallic=0.4,
                    image=c.painted_image("redbarrel_paint", 256, s.drum_paint((0.68, 0.08, 0.05), rust=0.35, seed=93, marks=hazard)))
 steel = c.material("RedBarrelSteel", (0.35, 0.33, 0.3), roughness=0.5, metallic=0.8)
-s.steel_drum("RedBarrel", paint, steel)
+# Not "Barrel" or "Drum": those are the tank's gun and the jeep's drum, both looked up by name.
+s.steel_drum("ExplosiveDrum", paint, steel)
 c.export()
