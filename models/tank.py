@@ -167,8 +167,11 @@ for y in (0.8, 3.0, 3.9):
     gun.append(s.tube("SleeveBand", 0.135 if y < 1.5 else 0.115, 0.06, steel, axis="-Y", start=(0, front - y, TRUNNION.z), segments=14))
 barrel = s.assemble("Barrel", gun, origin=TRUNNION, tile=4.0)
 
-# Barrel under the turret in the hierarchy, placed relative to the turret's pivot.
-turret.matrix_world = Matrix.Translation(TURRET_PIVOT)
+# Hull > Turret > Barrel > Muzzle, each placed relative to its parent's pivot, so driving the
+# hull carries the turret and turning the turret carries the gun.
+turret.parent = tank
+turret.matrix_parent_inverse = Matrix.Identity(4)
+turret.location = TURRET_PIVOT
 barrel.parent = turret
 barrel.matrix_parent_inverse = Matrix.Identity(4)
 barrel.location = TRUNNION - TURRET_PIVOT
