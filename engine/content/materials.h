@@ -21,6 +21,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -33,10 +34,14 @@ namespace rl {
 enum class BlendMode { Opaque, Alpha, Additive };
 enum class TexturePattern { Plain, Noise, Speckle, Stripes, Checker, Planks, Camo, Ripples, Blob, Splat, Flash };
 
-// A picture of a material's own (a model's texture), top row first, RGBA.
+// A picture of a material's own (a model's texture), top row first, RGBA. A picture read from
+// a model stays compressed until something draws it (engine/render/model.h decodes it once),
+// so headless runs never pay for decoding.
 struct MaterialImage {
     int width = 0, height = 0;
     std::vector<std::uint8_t> rgba;
+    std::vector<std::uint8_t> encoded;  // PNG or JPEG bytes still to decode
+    mutable std::once_flag decodedOnce;
 };
 
 struct MaterialInfo {

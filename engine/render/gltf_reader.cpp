@@ -11,6 +11,7 @@
 #include <fmt/format.h>
 
 #include "engine/base/errors.h"
+#include "engine/base/log.h"
 #include "engine/render/model.h"
 
 namespace rl {
@@ -49,15 +50,14 @@ std::shared_ptr<const MaterialImage> readImage(const aiScene& scene, const aiMat
     if (!texture) fail(file, fmt::format("the texture \"{}\" is not inside the file (export it packed)", str(path)));
     auto image = std::make_shared<MaterialImage>();
     if (texture->mHeight == 0) {
-        // Compressed (PNG or JPEG) bytes.
+        // Compressed (PNG or JPEG) bytes: decoded when something first draws them.
+        const auto* bytes = reinterpret_cast<const std::uint8_t*>(texture->pcData);
+        image->encoded.assign(bytes, bytes + texture->mWidth);
         int w = 0, h = 0, channels = 0;
-        stbi_uc* pixels = stbi_load_from_memory(reinterpret_cast<const stbi_uc*>(texture->pcData), static_cast<int>(texture->mWidth), &w,
-                                                &h, &channels, 4);
-        if (!pixels) fail(file, fmt::format("the texture \"{}\" cannot be decoded ({})", str(path), stbi_failure_reason()));
+        if (!stbi_info_from_memory(bytes, static_cast<int>(texture->mWidth), &w, &h, &channels))
+            fail(file, fmt::format("the texture \"{}\" is not a picture ({})", str(path), stbi_failure_reason()));
         image->width = w;
         image->height = h;
-        image->rgba.assign(pixels, pixels + static_cast<std::size_t>(w) * h * 4);
-        stbi_image_free(pixels);
     } else {
         image->width = static_cast<int>(texture->mWidth);
         image->height = static_cast<int>(texture->mHeight);
@@ -89,12 +89,33 @@ MaterialInfo readMaterial(const aiScene& scene, const aiMaterial& m, const std::
 
 }  // namespace
 
+const MaterialImage& decodedImage(const MaterialImage& image) {
+    std::call_once(image.decodedOnce, [&image] {
+        if (image.encoded.empty()) return;
+        auto& out = const_cast<MaterialImage&>(image);
+        int w = 0, h = 0, channels = 0;
+        stbi_uc* pixels = stbi_load_from_memory(image.encoded.data(), static_cast<int>(image.encoded.size()), &w, &h, &channels, 4);
+        if (!pixels) {
+            Log::warn("a model's texture does not decode ({}): drawn plain", stbi_failure_reason());
+            out.width = out.height = 0;
+            return;
+        }
+        out.width = w;
+        out.height = h;
+        out.rgba.assign(pixels, pixels + static_cast<std::size_t>(w) * h * 4);
+        stbi_image_free(pixels);
+        out.encoded.clear();
+        out.encoded.shrink_to_fit();
+    });
+    return image;
+}
+
 Model readModel(const std::filesystem::path& file) {
     Assimp::Importer importer;
-    // glTF's texture rows run top-down, as the game's pictures do: FlipUVs keeps them so.
-    const aiScene* scene = importer.ReadFile(file.string(), aiProcess_Triangulate | aiProcess_JoinIdenticalVertices |
-                                                                aiProcess_LimitBoneWeights | aiProcess_FlipUVs |
-                                                                aiProcess_ValidateDataStructure);
+    // glTF's texture rows run top-down, as the game's pictures do: FlipUVs keeps them so. The
+    // exporter writes indexed, valid meshes already: joining vertices or validating again would
+    // only cost load time.
+    const aiScene* scene = importer.ReadFile(file.string(), aiProcess_Triangulate | aiProcess_LimitBoneWeights | aiProcess_FlipUVs);
     if (!scene || !scene->mRootNode) fail(file, std::string("cannot be read: ") + importer.GetErrorString());
     if (scene->mNumMeshes == 0) fail(file, "holds no mesh");
 

@@ -105,6 +105,10 @@ private:
     std::vector<std::unique_ptr<Model>> models_;  // by name
 };
 
+// A model material's picture, decoded on first use (any thread); an empty picture when its
+// bytes do not decode, with a log line.
+const MaterialImage& decodedImage(const MaterialImage& image);
+
 // The model of that name in the running engine's content folder, or null.
 const Model* findModel(std::string_view name);
 

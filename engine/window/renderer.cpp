@@ -206,7 +206,8 @@ struct Renderer::Impl {
         const TexturePixels pixels = paintTexture(material);
         // Marks and particles are painted once over their mesh: their transparent rim must not
         // wrap round into the opposite edge.
-        return gl::uploadTexture(pixels.size, pixels.rgba.data(), material.tile > 0);
+        // A model's picture repeats as glTF samplers do by default: its UVs may run past 0..1.
+        return gl::uploadTexture(pixels.size, pixels.rgba.data(), material.tile > 0 || material.image != nullptr);
     }
 
     void drawSky(const CameraPass& pass, const Sun& sun) {

@@ -1,5 +1,7 @@
 #include "engine/window/textures.h"
 
+#include "engine/render/model.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -122,7 +124,7 @@ unsigned char byte(float v) { return static_cast<unsigned char>(std::clamp(v, 0.
 }  // namespace
 
 TexturePixels paintTexture(const MaterialInfo& material, int size) {
-    if (material.image && material.image->width > 0 && material.image->height > 0) {
+    if (material.image && decodedImage(*material.image).width > 0 && !material.image->rgba.empty()) {
         // A model's own picture, kept at its size when square, else sampled onto a square.
         const MaterialImage& image = *material.image;
         TexturePixels t;

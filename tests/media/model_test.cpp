@@ -55,7 +55,8 @@ TEST(ModelTest, TheCrateStandsOnItsOriginFacesOutAndWearsItsPaintedPlanks) {
     ASSERT_NE(planks, crate.materials.end());
     ASSERT_TRUE(planks->image);
     EXPECT_EQ(planks->image->width, 256);
-    EXPECT_EQ(planks->image->rgba.size(), 256u * 256u * 4u);
+    EXPECT_TRUE(planks->image->rgba.empty()) << "decoded only when something draws it";
+    EXPECT_EQ(decodedImage(*planks->image).rgba.size(), 256u * 256u * 4u);
 }
 
 TEST(ModelTest, ASkinnedFixtureKeepsItsBonesWeightsClipAndMarkerMirroredIntoTheGamesSpace) {
