@@ -1,7 +1,8 @@
-"""A wooden watch tower, 6 m to the roof's peak: four splayed legs braced with cross timbers on
-every side, a planked platform at 3.6 m with a rail round it (open where the ladder arrives), a
-ladder up the front (-Y), four posts carrying a pyramid roof of rusted corrugated iron.
-Origin at the middle of its base."""
+"""A wooden watch tower, 10.5 m to the roof's peak: four splayed legs braced with cross timbers
+on every side, a planked platform 4.4 m square at 8.1 m with a rail round it (open where the
+ladder arrives), a ladder up the front (-Y), four posts carrying a pyramid roof of rusted
+corrugated iron. The platform is where Level1.1's tower soldier walks. Origin at the middle of
+its base."""
 import math
 import os
 import sys
@@ -14,10 +15,10 @@ import shapes as s  # noqa: E402
 
 c.reset()
 
-BASE_HALF, TOP_HALF = 1.35, 1.0     # legs splay from 2.7 m apart at the ground to 2.0 m
-DECK = 3.6
+BASE_HALF, TOP_HALF = 2.3, 1.9     # legs splay from 4.6 m apart at the ground to 3.8 m
+DECK = 8.1
 RAIL = 1.0
-EAVE, PEAK = 5.45, 6.0
+EAVE, PEAK = DECK + 1.85, DECK + 2.4
 TILE = 2.0
 
 wood = c.material("TowerWood", (1, 1, 1), roughness=0.85,
@@ -55,7 +56,7 @@ corners = [(-1, -1), (1, -1), (1, 1), (-1, 1)]
 for sx, sy in corners:
     timber(leg_at(sx, sy, 0), leg_at(sx, sy, DECK), 0.18)
 # Bracing on each side: ledgers at three heights and an X between each pair.
-levels = [0.35, 1.95, DECK - 0.15]
+levels = [0.35, DECK / 3, 2 * DECK / 3, DECK - 0.15]
 for i in range(4):
     (ax, ay), (bx, by) = corners[i], corners[(i + 1) % 4]
     for z in levels:
@@ -96,8 +97,9 @@ for sx, sy in corners:
 foot_y, top_y = -half - 1.0, -half - 0.05
 for x in (-0.25, 0.25):
     timber((x, foot_y, 0.0), (x, top_y, DECK + RAIL), 0.08)
-for k in range(12):
-    f = (k + 0.6) / 13
+rungs = int((DECK + 0.2) / 0.3)
+for k in range(rungs):
+    f = (k + 0.6) / (rungs + 1)
     z = (DECK + 0.2) * f
     y = foot_y + (top_y - foot_y) * z / (DECK + RAIL)
     timber((-0.25, y, z), (0.25, y, z), 0.05)
