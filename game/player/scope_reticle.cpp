@@ -8,7 +8,9 @@ void ScopeReticle::lateFrame() {
     rl::Graphic* picture = reticle.get();
     if (!picture) return;
     const rl::SceneObject* gun = rifle.get();
-    picture->setEnabled(PlayerValues::aimed && gun && gun->activeInHierarchy());
+    const bool scoped = PlayerValues::aimed && gun && gun->activeInHierarchy();
+    picture->setEnabled(scoped);
+    if (rl::ModelRig* model = gunModel.get()) model->setEnabled(!scoped);
 }
 
-RL_COMPONENT(ScopeReticle, RL_FIELDS(rifle, reticle))
+RL_COMPONENT(ScopeReticle, RL_FIELDS(rifle, reticle, gunModel))

@@ -1,5 +1,7 @@
-// The sniper scope's reticle shows only while the sniper rifle is drawn and aimed.
+// The sniper scope's reticle shows only while the sniper rifle is drawn and aimed, and the
+// rifle's own model is not drawn then.
 #include "engine/interface/gui.h"
+#include "engine/render/model_rig.h"
 #include "engine/scene/object.h"
 #include "engine/scene/scene.h"
 #include "game/core/player_values.h"
@@ -10,7 +12,7 @@ namespace {
 
 using ScopeReticleTest = LevelFixture;
 
-TEST_F(ScopeReticleTest, ShowsWhileTheSniperRifleIsDrawnAndAimed) {
+TEST_F(ScopeReticleTest, ShowsWhileTheSniperRifleIsDrawnAndAimedAndTheGunModelIsHiddenThen) {
     PlayerValues::resetForNewRun();
     rl::Scene& scene = engine().scene();
     rl::SceneObject& rifle = scene.createObject(rl::Name("SniperRifle"));
@@ -21,6 +23,9 @@ TEST_F(ScopeReticleTest, ShowsWhileTheSniperRifleIsDrawnAndAimed) {
     auto& shower = scope.addComponent<ScopeReticle>();
     shower.rifle = &rifle;
     shower.reticle = &picture;
+    rl::SceneObject& model = scene.createObject(rl::Name("Model"), &rifle);
+    auto& gunModel = model.addComponent<rl::ModelRig>();
+    shower.gunModel = &gunModel;
     struct Case {
         bool aimed, drawn, shown;
     };
@@ -29,6 +34,7 @@ TEST_F(ScopeReticleTest, ShowsWhileTheSniperRifleIsDrawnAndAimed) {
         rifle.setActive(c.drawn);
         frames(1);
         EXPECT_EQ(picture.enabled(), c.shown) << "aimed " << c.aimed << ", drawn " << c.drawn;
+        EXPECT_EQ(gunModel.enabled(), !c.shown) << "aimed " << c.aimed << ", drawn " << c.drawn;
     }
     PlayerValues::resetForNewRun();
 }
