@@ -14,6 +14,7 @@ from mathutils import Matrix, Vector
 
 import common as c
 
+# The soldier keys at 30 frames a second; the first-person arms, seen up close, at 60.
 FPS = 30
 
 
@@ -270,17 +271,24 @@ def glove(name, wrist, y_dir, palm_dir, thumb, mat, fingers=False, curl=(55, 120
                 p += seg[k] * math.sin(mid)
                 ang = a
                 pts.append((across, y, p))
+            # A short taper past the last joint rounds the fingertip.
+            y += 0.006 * math.cos(math.radians(ang))
+            p += 0.006 * math.sin(math.radians(ang))
+            pts.append((across, y, p))
             fpath = [to_world(q) for q in pts]
             parts.append(loft(f"{name}Finger", tube_rings(fpath, [(0.0095, 0.0095), (0.0092, 0.009), (0.0085, 0.0082),
-                                                                   (0.0078, 0.0076)], 6, up=t_axis),
+                                                                   (0.0078, 0.0076), (0.0045, 0.0045)], 6, up=t_axis),
                               mat, cap_end=True, centres=[None] * (len(fpath) - 1) + [fpath[-1]]))
     # Thumb: from the heel of the palm, across and round the grip.
     tpts = [(thumb * 0.03, 0.012, 0.01), (thumb * 0.047, 0.045, 0.028), (thumb * 0.04, 0.075, 0.048),
             (thumb * 0.025, 0.095, 0.058)]
+    tradii = [(0.014, 0.014), (0.012, 0.0115), (0.0105, 0.01), (0.009, 0.0085)]
+    if fingers:
+        tpts.append((thumb * 0.019, 0.102, 0.061))
+        tradii.append((0.005, 0.005))
     tpath = [to_world(q) for q in tpts]
-    parts.append(loft(f"{name}Thumb", tube_rings(tpath, [(0.014, 0.014), (0.012, 0.0115), (0.0105, 0.01),
-                                                       (0.009, 0.0085)], 6, up=t_axis),
-                      mat, cap_end=True, centres=[None] * 3 + [tpath[-1]]))
+    parts.append(loft(f"{name}Thumb", tube_rings(tpath, tradii, 6, up=t_axis),
+                      mat, cap_end=True, centres=[None] * (len(tpath) - 1) + [tpath[-1]]))
     return parts
 
 
@@ -391,6 +399,15 @@ def frame(y_dir, p_dir):
     p = (p - p.dot(y) * y).normalized()
     z = y.cross(p)
     return Matrix((y, p, z)).transposed()
+
+
+def hold(centre, y_dir, palm_dir):
+    """A hand closed round `centre` (a glove's curl sits 0.11 along the hand and 0.035 off the
+    palm): wrist position, hand direction and palm as plain tuples, ready to interpolate."""
+    f = frame(y_dir, palm_dir)
+    y, p = f.col[0], f.col[1]
+    w = Vector(centre) - 0.11 * y - 0.035 * p
+    return (tuple(w), tuple(y), tuple(p))
 
 
 def compose(pos, r3):
@@ -565,10 +582,11 @@ class Recorder:
 def record(rig, solver, name, seconds, pose_at, moving_root=("Hips",)):
     """Keys an action `seconds` long, posing with pose_at(solver, t) at each frame (t in seconds)."""
     rec = Recorder(rig, name, moving_root)
-    frames = max(1, round(seconds * FPS))
+    fps = bpy.context.scene.render.fps
+    frames = max(1, round(seconds * fps))
     for f in range(frames + 1):
         solver.reset()
-        pose_at(solver, f / FPS)
+        pose_at(solver, f / fps)
         rec.add(solver)
     return rec.write()
 

@@ -471,13 +471,7 @@ def hand_rot(s, y_dir, palm_dir):
     return r.frame(y_dir, palm_dir) @ HAND_K[s]
 
 
-def hold(centre, y_dir, palm_dir):
-    """A hand closed round `centre` (the glove's curl sits 0.11 along the hand and 0.035 off the
-    palm): wrist position, hand direction and palm as plain tuples, ready to interpolate."""
-    f = r.frame(y_dir, palm_dir)
-    y, p = f.col[0], f.col[1]
-    w = Vector(centre) - 0.11 * y - 0.035 * p
-    return (tuple(w), tuple(y), tuple(p))
+hold = r.hold
 
 
 # In the rifle's frame: the right hand on the pistol grip, thumb over the top; the left under the
@@ -642,9 +636,12 @@ RUN = pose(hips_r=(12, 0, 0), spine=(6, 0, 0), chest=(4, 0, 0), neck=(-10, 0, 0)
            rifle=(-0.06, -0.28, 1.2), rifle_r=(10, -15, 55), elbow_R=(-0.8, 0.6, -0.6))
 
 
+RUN_CYCLE = 2 / 3  # 20 frames, so the loop closes exactly
+
+
 def run(S, t):
-    p = gait(t, 0.667, 0.42, 0.2, 0.38, 0.1, -0.03, RUN, sway=0.015, swing=8.0)
-    p["rifle"] = nudge(p["rifle"], (0, 0, 0.015 * math.cos(4 * math.pi * t / 0.667)))
+    p = gait(t, RUN_CYCLE, 0.42, 0.2, 0.38, 0.1, -0.03, RUN, sway=0.015, swing=8.0)
+    p["rifle"] = nudge(p["rifle"], (0, 0, 0.015 * math.cos(4 * math.pi * t / RUN_CYCLE)))
     solve(S, p)
 
 
@@ -756,7 +753,7 @@ def death2(S, t):
 
 r.record(rig, solver, "idle", 2.0, idle)
 r.record(rig, solver, "walk", 1.0, walk)
-r.record(rig, solver, "run", 0.667, run)
+r.record(rig, solver, "run", RUN_CYCLE, run)
 r.record(rig, solver, "aim", 1.0, aim)
 r.record(rig, solver, "fire", 0.2, fire)
 r.record(rig, solver, "reload", 2.0, reload)
