@@ -386,8 +386,9 @@ piece(radio, POLYMER, ["Chest"])
 antenna = r.tube("Antenna", [(0.125, -0.16, 1.35), (0.13, -0.155, 1.5), (0.135, -0.15, 1.6)],
                  [(0.004, 0.004)] * 3, gear_mat, n=4, up=(0, -1, 0), cap_end=True)
 piece(antenna, POLYMER, ["Chest"])
-buckle = r.block("Buckle", (-0.03, -0.13, 0.955), (0.03, -0.112, 0.995), metal_mat)
-piece(buckle, "metal", ["Hips"])
+# A black plastic buckle: in the gear atlas, so the body draws with three materials.
+buckle = r.block("Buckle", (-0.03, -0.13, 0.955), (0.03, -0.112, 0.995), gear_mat)
+piece(buckle, POLYMER, ["Hips"])
 pack = r.block("Pack", (-0.09, 0.115, 1.1), (0.09, 0.152, 1.37), gear_mat, bevel=0.01)
 piece(pack, POUCH, ["Chest", "Spine"], power=6)
 
@@ -403,7 +404,7 @@ for obj, cell, cand, power, bias in pieces:
     r.apply_modifiers(obj)
     if cell == "head":
         r.set_uvs(obj, head_uv)
-    elif cell in ("camo", "metal"):
+    elif cell == "camo":
         c.unwrap(obj, island_margin=0.02)
     else:
         r.fit_uvs(obj, cell)
