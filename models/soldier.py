@@ -752,15 +752,16 @@ def death2(S, t):
                           (1.25, SETTLE), (1.4, ON_FACE)]))
 
 
-r.record(rig, solver, "idle", 2.0, idle)
-r.record(rig, solver, "walk", 1.0, walk)
-r.record(rig, solver, "run", RUN_CYCLE, run)
-r.record(rig, solver, "aim", 1.0, aim)
-r.record(rig, solver, "fire", 0.2, fire)
-r.record(rig, solver, "reload", 2.0, reload)
-r.record(rig, solver, "hit", 0.4, hit)
-r.record(rig, solver, "death1", 1.2, death1)
-r.record(rig, solver, "death2", 1.4, death2)
+# Named as the game's soldiers call their clips ("Idle" and "Run" by name in its code).
+r.record(rig, solver, "Idle", 2.0, idle)
+r.record(rig, solver, "Walk", 1.0, walk)
+r.record(rig, solver, "Run", RUN_CYCLE, run)
+r.record(rig, solver, "Aim", 1.0, aim)
+r.record(rig, solver, "Fire", 0.2, fire)
+r.record(rig, solver, "Reload", 2.0, reload)
+r.record(rig, solver, "Hit", 0.4, hit)
+r.record(rig, solver, "Death", 1.2, death1)
+r.record(rig, solver, "Death2", 1.4, death2)
 
 
 # --- checks and export ----------------------------------------------------------------------
@@ -779,7 +780,7 @@ def lowest_highest(action, frame_no):
     return min(zs), max(zs)
 
 
-for name in ("death1", "death2"):
+for name in ("Death", "Death2"):
     act = bpy.data.actions[name]
     lo, hi = lowest_highest(act, int(act.frame_range[1]))
     print(f"soldier: {name} ends lying between z={lo:.3f} and z={hi:.3f}")
