@@ -253,8 +253,8 @@ def weapon_actions(prefix, gun, support, sway, kick, fire_len, reload_len, draw_
 
     def fire(S, t):
         # Kick back and muzzle up on the first frames, then settle.
-        k = r.keys(t, [(0.0, 0.0), (1 / 30, 1.0), (fire_len, 0.0)])
-        solve(S, dict(base, gun=nudge(gun, (0, 0.045 * kick, 0.012 * kick), (-4 * kick, 0, 0.6 * kick))))
+        k = r.keys(t, [(0.0, 0.0), (1 / 30, 1.0), (fire_len, 0.0)]) * kick
+        solve(S, dict(base, gun=nudge(gun, (0, 0.045 * k, 0.012 * k), (-4 * k, 0, 0.6 * k))))
 
     def draw(S, t):
         solve(S, timeline(t, [(0.0, dict(base, gun=low)), (draw_len, base)], ease_out))
@@ -262,11 +262,12 @@ def weapon_actions(prefix, gun, support, sway, kick, fire_len, reload_len, draw_
     def hide(S, t):
         solve(S, timeline(t, [(0.0, base), (0.4, dict(base, gun=low))], lambda w: w * w))
 
-    r.record(rig, solver, f"{prefix}_idle", 2.0, idle, ("Root",))
-    r.record(rig, solver, f"{prefix}_fire", fire_len, fire, ("Root",))
-    r.record(rig, solver, f"{prefix}_reload", reload_len, reloader(gun, support, reload_len), ("Root",))
-    r.record(rig, solver, f"{prefix}_draw", draw_len, draw, ("Root",))
-    r.record(rig, solver, f"{prefix}_hide", 0.4, hide, ("Root",))
+    # Named as the game's guns call their clips: RifleFire, SniperReady and so on.
+    r.record(rig, solver, f"{prefix}Idle", 2.0, idle, ("Root",))
+    r.record(rig, solver, f"{prefix}Fire", fire_len, fire, ("Root",))
+    r.record(rig, solver, f"{prefix}Reload", reload_len, reloader(gun, support, reload_len), ("Root",))
+    r.record(rig, solver, f"{prefix}Ready", draw_len, draw, ("Root",))
+    r.record(rig, solver, f"{prefix}Hide", 0.4, hide, ("Root",))
 
 
 def reloader(gun, support, length):
@@ -287,8 +288,10 @@ def reloader(gun, support, length):
     return at
 
 
-weapon_actions("rifle", RIFLE, RIFLE_SUPPORT, 1.0, 1.0, 0.15, 2.0, 0.5)
-weapon_actions("sniper", SNIPER, SNIPER_SUPPORT, 0.6, 1.8, 0.5, 2.4, 0.6)
+# The guns' clip lengths are the game's timing (one shot per playback of the fire clip, the
+# sniper rifle's bolt), so the actions keep the lengths the guns were tuned with.
+weapon_actions("Rifle", RIFLE, RIFLE_SUPPORT, 1.0, 1.0, 0.1, 2.0, 0.5)
+weapon_actions("Sniper", SNIPER, SNIPER_SUPPORT, 0.6, 1.8, 0.9, 2.5, 0.6)
 
 
 def left_free(centre, y_dir, palm):
@@ -324,8 +327,10 @@ def knife_slash(S, t):
     solve(S, timeline(t, keys))
 
 
-r.record(rig, solver, "grenade_throw", 0.8, grenade_throw, ("Root",))
-r.record(rig, solver, "knife_slash", 0.5, knife_slash, ("Root",))
+# The weapon kit plays these two by name.
+# Stretched to the lengths the kit's throw and knife are timed by.
+r.record(rig, solver, "throwAnim", 1.2, lambda S, t: grenade_throw(S, t * 0.8 / 1.2), ("Root",))
+r.record(rig, solver, "knifeAttack", 0.6, lambda S, t: knife_slash(S, t * 0.5 / 0.6), ("Root",))
 
 rig.animation_data.action = None
 r.export(c.output_path(), rig)

@@ -21,7 +21,7 @@ void ModelRig::awake() {
         SceneObject* made = parent->findChild(n.name);
         if (!made) {
             made = &activeScene().createObject(Name(n.name), parent);
-            made->setLocalPosition(n.position);
+            made->setLocalPosition(n.parent >= 0 ? n.position : n.position + offset);
             made->setLocalRotation(n.rotation);
             made->setLocalScale(n.scale);
         }
@@ -65,7 +65,7 @@ void AttachToNode::start() {
     object().setLocalRotation(Quat(1, 0, 0, 0));
 }
 
-RL_COMPONENT(ModelRig, RL_FIELDS(model, color, hide))
+RL_COMPONENT(ModelRig, RL_FIELDS(model, color, hide, offset))
 RL_COMPONENT(AttachToNode, RL_FIELDS(rig, node, offset))
 
 }  // namespace rl

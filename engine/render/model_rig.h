@@ -23,6 +23,9 @@ public:
     ModelName model;
     Vec4 color{1.0f};  // tints every material of the model
     std::vector<std::string> hide;  // nodes whose objects start switched off (not drawn)
+    // Where the model's origin sits in this object's space: first-person arms made about the
+    // eye, on a gun object that itself sits in front of the eye, go back by the gun's place.
+    Vec3 offset{0.0f};
 
     void awake() override;
     void lateFrame() override;

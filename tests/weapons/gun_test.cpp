@@ -77,7 +77,9 @@ TEST_F(GunTest, AReloadRefillsAtHalfTheClipAndFreesTheGunAtItsEnd) {
         SetUp();
         ready();
         CXshooter& gun = rifle();
-        rl::SceneObject* magazine = find("Player/Camera/Gunspring/Rifle/Model/Magazine");
+        // The magazine's object, wherever the gun model hangs (in the arms' hand).
+        rl::SceneObject* magazine = gun.clipShell.get();
+        ASSERT_NE(magazine, nullptr);
         gun.currentammo = c.left;
         gun.ammo = c.reserve;
         press("Reload");
@@ -241,19 +243,20 @@ TEST_F(GunTest, EachShotFlashesForAShortMomentAndThrowsOutACase) {
 TEST_F(GunTest, TheSilencerGoesOnATenthAndComesOffNineTenthsIntoItsClipAndNotWhileBusy) {
     ready();
     CXshooter& gun = rifle();
-    const char* model = "Player/Camera/Gunspring/Rifle/Model/Silencer";
+    // The silencer's object, wherever the gun model hangs (in the arms' hand).
+    const auto shown = [&] { return gun.silencer.get() && gun.silencer->activeInHierarchy(); };
     press("Special");
     seconds(0.05f);
-    EXPECT_EQ(find(model), nullptr);
+    EXPECT_FALSE(shown());
     seconds(0.1f);
-    EXPECT_NE(find(model), nullptr);
+    EXPECT_TRUE(shown());
     EXPECT_TRUE(gun.isSilenced());
     seconds(1.0f);
     press("Special");
     seconds(0.8f);
-    EXPECT_NE(find(model), nullptr);
+    EXPECT_TRUE(shown());
     seconds(0.15f);
-    EXPECT_EQ(find(model), nullptr);
+    EXPECT_FALSE(shown());
     EXPECT_FALSE(gun.isSilenced());
     // While the reload clip plays, "Special" changes nothing.
     seconds(0.5f);
