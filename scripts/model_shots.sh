@@ -1,0 +1,73 @@
+#!/usr/bin/env bash
+# Builds (unless a game is given), then takes close-ups of the models in play under Xvfb into
+# docs/models/: soldiers standing, aiming and fallen, the jeep and the tank, and Level1.1 seen
+# by the player (the sniper rifle in the arms, a grenade being thrown, the knife), each view
+# also from where the player stands in the level. With a game and a prefix
+# (scripts/model_shots.sh OTHER/ridgeline before) it shoots another build's Level1.1 views the
+# same way, for a before-and-after.
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+game="${1:-}"
+prefix="${2:-after}"
+if [ -z "$game" ]; then
+  "$root/scripts/setup.sh"
+  "$root/scripts/build.sh" "$root/build" -DRIDGELINE_BENCH=OFF
+  game="$root/build/app/ridgeline"
+fi
+content="$(dirname "$(dirname "$game")")/../content"
+[ -d "$content" ] || content="$root/content"
+out="$root/docs/models"
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+mkdir -p "$out"
+
+shoot() { # name frames args...
+  local name="$1" frames="$2"
+  shift 2
+  rm -f "$work/prefs.json"
+  xvfb-run -a -s "-screen 0 1280x800x24" "$game" --prefs "$work/prefs.json" --frames "$frames" --screenshot "$out/$name.png" "$@" \
+    >/dev/null 2>&1
+  echo "docs/models/$name.png"
+}
+
+# Level1.1 with the player put somewhere else, looking a given way.
+placed() { # file x z yaw
+  python3 - "$content/scenes/Level1.1.json" "$1" "$2" "$3" "$4" <<'PY'
+import json, sys
+scene, out, x, z, yaw = sys.argv[1:]
+d = json.load(open(scene))
+for o in d["objects"]:
+    if o.get("prefab") == "PlayerRig" or o.get("name") == "PlayerRig":
+        o["position"], o["rotation"] = [float(x), 0, float(z)], [0, float(yaw), 0]
+json.dump(d, open(out, "w"))
+PY
+}
+press() { printf '{"events": [{"frame": %d, "button": "%s", "down": true}, {"frame": %d, "button": "%s", "down": false}]}' "$1" "$2" "$(($1 + 2))" "$2" >"$work/$2.json"; echo "$work/$2.json"; }
+
+placed "$work/bunker.json" -6 60 20
+placed "$work/jeep.json" -28 50 35
+shoot "$prefix-level" 30 --scene-file "$work/bunker.json"
+shoot "$prefix-jeep-in-level" 30 --scene-file "$work/jeep.json"
+shoot "$prefix-grenade" 40 --scene-file "$work/bunker.json" --input "$(press 20 ThrowGrenade)"
+shoot "$prefix-knife" 34 --scene-file "$work/bunker.json" --input "$(press 20 Melee)"
+[ "$prefix" = after ] || exit 0
+
+cat >"$work/soldiers.json" <<'JSON'
+{"name": "Showcase", "objects": [
+  {"name": "Ground", "scale": [60, 1, 60], "components": [{"type": "MeshRenderer", "mesh": "plane", "material": "sand"}]},
+  {"name": "Eye", "tag": "MainCamera", "position": [0, 1.3, -3.6], "rotation": [6, 0, 0], "components": [{"type": "Camera", "fieldOfView": 45}]},
+  {"name": "Idle", "position": [-1.3, 0, 0], "rotation": [0, 200, 0], "components": [{"type": "ModelRig", "model": "soldier"}, {"type": "ClipAnimation", "clips": ["soldier/Idle/loop"], "clip": "soldier/Idle/loop"}]},
+  {"name": "Aim", "position": [0.2, 0, 0.4], "rotation": [0, 160, 0], "components": [{"type": "ModelRig", "model": "soldier"}, {"type": "ClipAnimation", "clips": ["soldier/Aim/loop"], "clip": "soldier/Aim/loop"}]},
+  {"name": "Dead", "position": [1.2, 0, -0.6], "rotation": [0, 100, 0], "components": [{"type": "ModelRig", "model": "soldier"}, {"type": "ClipAnimation", "clips": ["soldier/Death2"], "clip": "soldier/Death2"}]}
+]}
+JSON
+cat >"$work/vehicles.json" <<'JSON'
+{"name": "Showcase", "objects": [
+  {"name": "Ground", "scale": [80, 1, 80], "components": [{"type": "MeshRenderer", "mesh": "plane", "material": "sand"}]},
+  {"name": "Eye", "tag": "MainCamera", "position": [2, 3.2, -9.5], "rotation": [14, -8, 0], "components": [{"type": "Camera", "fieldOfView": 50}]},
+  {"name": "Jeep", "position": [-3.2, 0, -1], "rotation": [0, 140, 0], "components": [{"type": "MeshRenderer", "model": "jeep"}]},
+  {"name": "Tank", "position": [3.5, 0, 3], "rotation": [0, 215, 0], "components": [{"type": "MeshRenderer", "model": "tank"}]}
+]}
+JSON
+shoot soldiers 300 --scene-file "$work/soldiers.json"
+shoot vehicles 10 --scene-file "$work/vehicles.json"
