@@ -1,8 +1,8 @@
 """What the character scripts (soldier, first-person arms) share beyond common.py: lofted meshes
-from rings of points, parts fitted into cells of a texture atlas, a skeleton from a bone table,
-skin weights scripted from the distance to each bone, a pose solver (two-bone IK for the limbs,
-FK for the rest) whose poses are keyed on every frame, and the export with one glTF animation per
-action.
+from rings of points, parts fitted into cells of a texture atlas, several paints in one picture
+so a mesh draws with one material, a skeleton from a bone table, skin weights scripted from the
+distance to each bone, a pose solver (two-bone IK for the limbs, FK for the rest) whose poses are
+keyed on every frame, and the export with one glTF animation per action.
 
 Everything is built from numbers, so a script's output depends only on those numbers.
 """
@@ -195,6 +195,59 @@ def fit_uvs(obj, cell, inset=0.004, unwrap=True):
     uv[:, 0] = u0 + inset + uv[:, 0] * (u1 - u0 - 2 * inset)
     uv[:, 1] = v0 + inset + uv[:, 1] * (v1 - v0 - 2 * inset)
     data.foreach_set("uv", uv.ravel())
+    return obj
+
+
+def atlas_image(name, width, height, regions, fill=(0.5, 0.5, 0.5)):
+    """One picture holding several paints side by side, so a mesh needs one material. regions:
+    (x, y, size, paint) in pixels from the bottom-left; each square is painted exactly as
+    common.painted_image(name, size, paint) would paint it alone. The rest is `fill`."""
+    rgba = np.ones((height, width, 4), dtype=np.float32)
+    rgba[..., :3] = fill
+    for x, y, size, paint in regions:
+        v, u = np.mgrid[0:size, 0:size].astype(np.float32) / (size - 1)
+        red, green, blue = paint(u, v)
+        rgba[y:y + size, x:x + size, :3] = np.clip(np.stack([red, green, blue], axis=-1), 0, 1)
+    image = bpy.data.images.new(name, width, height, alpha=False)
+    image.pixels.foreach_set(rgba.ravel())
+    image.pack()
+    return image
+
+
+def atlas_cell(width, height, x, y, size, pad=0):
+    """The UV rectangle (u0, v0, u1, v1) of a painted square of an atlas_image. With pad 0 a UV
+    lands on the same texel of the square as it did on the picture alone (the islands' own
+    margins keep filtering off the neighbours); pad pulls the rectangle in by pixels."""
+    return ((x + pad) / width, (y + pad) / height, (x + size - pad) / width, (y + size - pad) / height)
+
+
+def merge_materials(obj, cells, mat):
+    """Every face onto the one material `mat`: the UVs of the faces that used the material
+    named k move from [0, 1] into cells[k], the square of the atlas that holds k's paint."""
+    me = obj.data
+    mats = np.zeros(len(me.polygons), dtype=np.int32)
+    me.polygons.foreach_get("material_index", mats)
+    counts = np.zeros(len(me.polygons), dtype=np.int32)
+    me.polygons.foreach_get("loop_total", counts)
+    # Faces' loops are stored in face order, so each loop's material repeats its face's.
+    loop_mats = np.repeat(mats, counts)
+    data = me.uv_layers.active.data
+    uv = np.zeros(len(data) * 2, dtype=np.float32)
+    data.foreach_get("uv", uv)
+    uv = uv.reshape(-1, 2)
+    # Outside [0, 1] a face would pick up a neighbour's paint.
+    assert uv.min() > -1e-4 and uv.max() < 1 + 1e-4, (obj.name, uv.min(), uv.max())
+    out = uv.copy()
+    for k, m in enumerate(me.materials):
+        u0, v0, u1, v1 = cells[m.name]
+        sel = loop_mats == k
+        out[sel, 0] = u0 + uv[sel, 0] * (u1 - u0)
+        out[sel, 1] = v0 + uv[sel, 1] * (v1 - v0)
+    data.foreach_set("uv", out.ravel())
+    me.materials.clear()
+    me.materials.append(mat)
+    me.polygons.foreach_set("material_index", np.zeros(len(me.polygons), dtype=np.int32))
+    me.update()
     return obj
 
 

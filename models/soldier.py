@@ -2,7 +2,8 @@
 belt pouches and a radio, knee pads, boots, gloves, a shemagh round the neck, a covered helmet
 with its chin strap, and a face (nose, brow, eye sockets, ears). One skinned mesh on a
 19-bone skeleton ("Hips" at the pelvis is the root), and the assault rifle he carries as its own
-mesh riding on "Hand.R", with an empty "Muzzle" at the flash hider's tip.
+mesh riding on "Hand.R", with an empty "Muzzle" at the flash hider's tip. Each mesh has one
+material, the same for both, showing one painted atlas: a soldier is two draw calls.
 
 Actions, each its own glTF animation: idle, walk, run, aim, fire, reload, hit, death1, death2.
 Walking and running step in place; the game moves the body. Stands on the origin facing -Y.
@@ -44,7 +45,7 @@ def camo(u, v):
     return col[..., 0], col[..., 1], col[..., 2]
 
 
-# The gear picture is a 4 x 4 atlas; each part's UVs go into its cell (u0, v0, u1, v1).
+# The gear paint is a 4 x 4 atlas of its own; each part's UVs go into its cell (u0, v0, u1, v1).
 VEST, POUCH = (0.0, 0.5, 0.5, 1.0), (0.5, 0.5, 1.0, 1.0)
 BOOT, GLOVE, STRAP = (0.0, 0.25, 0.5, 0.5), (0.5, 0.25, 0.75, 0.5), (0.75, 0.25, 1.0, 0.5)
 SCARF, POLYMER, PAD = (0.0, 0.0, 0.5, 0.25), (0.5, 0.0, 0.75, 0.25), (0.75, 0.0, 1.0, 0.25)
@@ -115,11 +116,21 @@ def gunmetal(u, v):
     return g, g, g * 1.05
 
 
-camo_mat = c.material("SoldierCamo", (1, 1, 1), roughness=0.85, image=c.painted_image("soldier_camo", 512, camo))
-gear_mat = c.material("SoldierGear", (1, 1, 1), roughness=0.8, image=c.painted_image("soldier_gear", 512, gear))
-skin_mat = c.material("SoldierSkin", (1, 1, 1), roughness=0.6, image=c.painted_image("soldier_skin", 256, skin))
-metal_mat = c.material("SoldierMetal", (1, 1, 1), roughness=0.45, metallic=0.8,
-                       image=c.painted_image("soldier_metal", 256, gunmetal))
+# One 1024 x 1024 picture holds every paint, so the body is one material and one draw call, and
+# the rifle draws with the same material: camouflage and gear on top at their old 512, the face
+# below at 512 (it had 256), the gunmetal beside it at its old 256. Each square is painted as its
+# own picture was, and the UV islands already keep a texel or more off their edges.
+ATLAS = 1024
+CAMO_AT, GEAR_AT, SKIN_AT, METAL_AT = (0, 512, 512), (512, 512, 512), (0, 0, 512), (512, 0, 256)
+atlas = r.atlas_image("soldier", ATLAS, ATLAS, [(*CAMO_AT, camo), (*GEAR_AT, gear), (*SKIN_AT, skin),
+                                               (*METAL_AT, gunmetal)], fill=(0.5, 0.44, 0.34))
+# The rifle shares it too (its metal gives up its shine): the game decodes a picture once per
+# material, so a second material on the same picture would hold it twice.
+body_mat = c.material("Soldier", (1, 1, 1), roughness=0.8, metallic=0.0, image=atlas)
+# The parts are built on these stand-ins; merge_materials turns each into its square of the atlas.
+camo_mat, gear_mat, skin_mat, metal_mat = (c.material(n, (1, 1, 1)) for n in ("camo", "gear", "skin", "metal"))
+ATLAS_CELLS = {m.name: r.atlas_cell(ATLAS, ATLAS, *at) for m, at in
+               ((camo_mat, CAMO_AT), (gear_mat, GEAR_AT), (skin_mat, SKIN_AT), (metal_mat, METAL_AT))}
 
 
 # --- skeleton -------------------------------------------------------------------------------
@@ -386,7 +397,7 @@ piece(radio, POLYMER, ["Chest"])
 antenna = r.tube("Antenna", [(0.125, -0.16, 1.35), (0.13, -0.155, 1.5), (0.135, -0.15, 1.6)],
                  [(0.004, 0.004)] * 3, gear_mat, n=4, up=(0, -1, 0), cap_end=True)
 piece(antenna, POLYMER, ["Chest"])
-# A black plastic buckle: in the gear atlas, so the body draws with three materials.
+# A black plastic buckle, painted in the gear's polymer cell.
 buckle = r.block("Buckle", (-0.03, -0.13, 0.955), (0.03, -0.112, 0.995), gear_mat)
 piece(buckle, POLYMER, ["Hips"])
 pack = r.block("Pack", (-0.09, 0.115, 1.1), (0.09, 0.152, 1.37), gear_mat, bevel=0.01)
@@ -413,6 +424,7 @@ for obj, cell, cand, power, bias in pieces:
 body = c.join("Body", parts)
 body.data.use_auto_smooth = True
 body.data.auto_smooth_angle = math.radians(60)
+r.merge_materials(body, ATLAS_CELLS, body_mat)
 r.bind(body, rig)
 print(f"soldier: body {r.triangles(body)} triangles")
 
@@ -453,6 +465,9 @@ for g in gun:
 rifle = c.join("Rifle", gun)
 rifle.data.use_auto_smooth = True
 rifle.data.auto_smooth_angle = math.radians(40)
+r.merge_materials(rifle, ATLAS_CELLS, body_mat)
+for m in (camo_mat, gear_mat, skin_mat, metal_mat):
+    bpy.data.materials.remove(m)
 print(f"soldier: rifle {r.triangles(rifle)} triangles")
 
 
