@@ -41,11 +41,16 @@ std::string str(const aiString& s) { return std::string(s.C_Str(), s.length); }
     throw LoadError(fmt::format("{}: {}", file.string(), why));
 }
 
-std::shared_ptr<const MaterialImage> readImage(const aiScene& scene, const aiMaterial& material, const std::filesystem::path& file) {
+// Materials of one model that wear the same picture share it (one decode, one copy in memory).
+using ImageCache = std::map<std::string, std::shared_ptr<const MaterialImage>>;
+
+std::shared_ptr<const MaterialImage> readImage(const aiScene& scene, const aiMaterial& material, const std::filesystem::path& file,
+                                               ImageCache& cache) {
     aiString path;
     if (material.GetTexture(aiTextureType_BASE_COLOR, 0, &path) != aiReturn_SUCCESS &&
         material.GetTexture(aiTextureType_DIFFUSE, 0, &path) != aiReturn_SUCCESS)
         return nullptr;
+    if (auto known = cache.find(str(path)); known != cache.end()) return known->second;
     const aiTexture* texture = scene.GetEmbeddedTexture(path.C_Str());
     if (!texture) fail(file, fmt::format("the texture \"{}\" is not inside the file (export it packed)", str(path)));
     auto image = std::make_shared<MaterialImage>();
@@ -67,10 +72,12 @@ std::shared_ptr<const MaterialImage> readImage(const aiScene& scene, const aiMat
             image->rgba.insert(image->rgba.end(), {t.r, t.g, t.b, t.a});
         }
     }
+    cache.emplace(str(path), image);
     return image;
 }
 
-MaterialInfo readMaterial(const aiScene& scene, const aiMaterial& m, const std::string& model, const std::filesystem::path& file) {
+MaterialInfo readMaterial(const aiScene& scene, const aiMaterial& m, const std::string& model, const std::filesystem::path& file,
+                          ImageCache& images) {
     MaterialInfo info;
     aiString name;
     m.Get(AI_MATKEY_NAME, name);
@@ -83,7 +90,7 @@ MaterialInfo readMaterial(const aiScene& scene, const aiMaterial& m, const std::
     m.Get(AI_MATKEY_METALLIC_FACTOR, metalness);
     // The renderer's highlight: sharper the smoother the surface, brighter on metal.
     info.shininess = std::clamp(1 - roughness, 0.0f, 1.0f) * (16 + 48 * std::clamp(metalness, 0.0f, 1.0f));
-    info.image = readImage(scene, m, file);
+    info.image = readImage(scene, m, file, images);
     return info;
 }
 
@@ -121,7 +128,9 @@ Model readModel(const std::filesystem::path& file) {
 
     Model model;
     model.name = file.stem().string();
-    for (unsigned i = 0; i < scene->mNumMaterials; ++i) model.materials.push_back(readMaterial(*scene, *scene->mMaterials[i], model.name, file));
+    ImageCache images;
+    for (unsigned i = 0; i < scene->mNumMaterials; ++i)
+        model.materials.push_back(readMaterial(*scene, *scene->mMaterials[i], model.name, file, images));
 
     // Nodes, parents first.
     std::map<std::string, int> nodeOf;
