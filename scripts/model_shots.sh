@@ -1,8 +1,7 @@
 #!/usr/bin/env bash
 # Builds (unless a game is given), then takes close-ups of the models in play under Xvfb into
 # docs/models/: soldiers standing, aiming and fallen, the jeep and the tank, and Level1.1 seen
-# by the player (the sniper rifle in the arms, a grenade being thrown, the knife), each view
-# also from where the player stands in the level. With a game and a prefix
+# by the player (by the bunkers, the sniper rifle in the arms; by the jeep). With a game and a prefix
 # (scripts/model_shots.sh OTHER/ridgeline before) it shoots another build's Level1.1 views the
 # same way, for a before-and-after.
 set -euo pipefail
@@ -42,14 +41,11 @@ for o in d["objects"]:
 json.dump(d, open(out, "w"))
 PY
 }
-press() { printf '{"events": [{"frame": %d, "button": "%s", "down": true}, {"frame": %d, "button": "%s", "down": false}]}' "$1" "$2" "$(($1 + 2))" "$2" >"$work/$2.json"; echo "$work/$2.json"; }
 
 placed "$work/bunker.json" -6 60 20
 placed "$work/jeep.json" -28 50 35
 shoot "$prefix-level" 30 --scene-file "$work/bunker.json"
 shoot "$prefix-jeep-in-level" 30 --scene-file "$work/jeep.json"
-shoot "$prefix-grenade" 40 --scene-file "$work/bunker.json" --input "$(press 20 ThrowGrenade)"
-shoot "$prefix-knife" 34 --scene-file "$work/bunker.json" --input "$(press 20 Melee)"
 [ "$prefix" = after ] || exit 0
 
 cat >"$work/soldiers.json" <<'JSON'
