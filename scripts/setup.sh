@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# Installs what the build needs from Debian's packages. Safe to run again: it only calls
-# apt-get when something is missing.
+# Installs what the build needs from Debian's packages, or, given package names, those
+# instead (scripts/models.sh asks it for Blender). Safe to run again: it only calls apt-get
+# when something is missing.
 set -euo pipefail
 
-packages=(
+build_packages=(
   build-essential cmake ninja-build pkg-config
   libglm-dev nlohmann-json3-dev libfmt-dev libstb-dev
   libgtest-dev libgmock-dev libbenchmark-dev
@@ -11,6 +12,7 @@ packages=(
   libglfw3-dev libgl-dev libgl1-mesa-dri libimgui-dev libopenal-dev libmeshoptimizer-dev libassimp-dev
   xvfb xauth xdotool
 )
+if [ $# -gt 0 ]; then packages=("$@"); else packages=("${build_packages[@]}"); fi
 
 missing=()
 for p in "${packages[@]}"; do
