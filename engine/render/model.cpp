@@ -1,8 +1,6 @@
 #include "engine/render/model.h"
 
 #include <algorithm>
-#include <map>
-#include <mutex>
 #include <system_error>
 
 #include <fmt/format.h>
@@ -93,13 +91,10 @@ AnimationClipRef convert(const Model& model, const ModelClip& from, bool loop) {
 
 }  // namespace
 
-AnimationClipRef findModelClip(const std::filesystem::path& contentDir, std::string_view name, std::string& why) {
-    static std::mutex mutex;
-    static std::map<std::string, AnimationClipRef, std::less<>> made;
-    const std::string key = contentDir.string() + "|" + std::string(name);
+AnimationClipRef ModelCatalogue::clip(std::string_view name, std::string& why) const {
     {
-        std::lock_guard lock(mutex);
-        if (auto it = made.find(key); it != made.end()) return it->second;
+        std::lock_guard lock(clipsMutex_);
+        if (auto it = clips_.find(name); it != clips_.end()) return it->second;
     }
     std::string_view rest = name;
     const auto cut = [&]() {
@@ -113,7 +108,7 @@ AnimationClipRef findModelClip(const std::filesystem::path& contentDir, std::str
         why = fmt::format("\"{}\": a model clip is \"model/clip\" or \"model/clip/loop\"", name);
         return nullptr;
     }
-    const Model* model = ModelCatalogue::forFolder(contentDir).find(modelName, why);
+    const Model* model = find(modelName, why);
     if (!model) return nullptr;
     const ModelClip* clip = model->findClip(clipName);
     if (!clip) {
@@ -121,8 +116,12 @@ AnimationClipRef findModelClip(const std::filesystem::path& contentDir, std::str
         return nullptr;
     }
     AnimationClipRef converted = convert(*model, *clip, wrap == "loop");
-    std::lock_guard lock(mutex);
-    return made.emplace(key, std::move(converted)).first->second;
+    std::lock_guard lock(clipsMutex_);
+    return clips_.emplace(std::string(name), std::move(converted)).first->second;
+}
+
+AnimationClipRef findModelClip(const std::filesystem::path& contentDir, std::string_view name, std::string& why) {
+    return ModelCatalogue::forFolder(contentDir).clip(name, why);
 }
 
 bool FieldCodec<ModelName>::check(const nlohmann::json& v, FieldContext& ctx, std::string& why) {

@@ -13,7 +13,9 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -89,6 +91,8 @@ Model readModel(const std::filesystem::path& file);
 
 // The models of a content folder, read together on first use and kept for the life of the
 // process; a faulty file throws LoadError on every use.
+class AnimationClip;
+
 class ModelCatalogue {
 public:
     static const ModelCatalogue& forFolder(const std::filesystem::path& contentDir);
@@ -99,10 +103,15 @@ public:
     // As find, with `why` filled when there is none.
     const Model* find(std::string_view name, std::string& why) const;
     const std::vector<std::unique_ptr<Model>>& all() const { return models_; }
+    // A model's clip as clip animation plays it ("soldier/Walk/loop", see findModelClip), made
+    // once and kept with the models; any thread may ask.
+    std::shared_ptr<const AnimationClip> clip(std::string_view name, std::string& why) const;
 
 private:
     std::filesystem::path folder_;
     std::vector<std::unique_ptr<Model>> models_;  // by name
+    mutable std::mutex clipsMutex_;
+    mutable std::map<std::string, std::shared_ptr<const AnimationClip>, std::less<>> clips_;
 };
 
 // A model material's picture, decoded on first use (any thread); an empty picture when its
@@ -116,7 +125,6 @@ const Model* findModel(std::string_view name);
 // "soldier" (wrapping once), "soldier/walk/loop" the same clip looping; its tracks move the
 // node objects a ModelRig makes, by their paths from the rig. Made once per name and shared;
 // any thread may ask. Null, with `why` filled, when the model or the clip is not there.
-class AnimationClip;
 std::shared_ptr<const AnimationClip> findModelClip(const std::filesystem::path& contentDir, std::string_view name, std::string& why);
 
 // The name of a model in the content's models/ folder, as component fields hold it.
