@@ -180,12 +180,10 @@ def join(name, objects):
 
 # --- export ---------------------------------------------------------------------------------
 
-def export(path=None, animations=False):
-    path = path or output_path()
-    for obj in bpy.context.scene.objects:
-        if obj.type == "MESH":
-            unwrap(obj) if not obj.data.uv_layers else None
-    bpy.ops.export_scene.gltf(
+def write_gltf(path, **options):
+    """The glTF binary every model is written as (y up, modifiers applied, UVs, normals and
+    materials with their pictures inside); `options` add to or change the exporter's settings."""
+    settings = dict(
         filepath=path,
         export_format="GLB",
         export_yup=True,
@@ -193,8 +191,18 @@ def export(path=None, animations=False):
         export_texcoords=True,
         export_normals=True,
         export_materials="EXPORT",
-        export_animations=animations,
+        export_animations=False,
         export_skins=True,
         export_extras=False,
     )
+    settings.update(options)
+    bpy.ops.export_scene.gltf(**settings)
     print(f"model: wrote {path}")
+
+
+def export(path=None, animations=False):
+    path = path or output_path()
+    for obj in bpy.context.scene.objects:
+        if obj.type == "MESH":
+            unwrap(obj) if not obj.data.uv_layers else None
+    write_gltf(path, export_animations=animations)

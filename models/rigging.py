@@ -682,23 +682,14 @@ def export(path, rig):
     for obj in bpy.context.scene.objects:
         obj.select_set(False)
     bpy.context.scene.frame_set(0)
-    bpy.ops.export_scene.gltf(
-        filepath=path,
-        export_format="GLB",
-        export_yup=True,
-        export_apply=True,
-        export_texcoords=True,
-        export_normals=True,
-        export_materials="EXPORT",
+    c.write_gltf(
+        path,
         export_image_format="AUTO",
         export_animations=True,
         export_frame_range=False,
         export_force_sampling=True,
         export_nla_strips=True,
         export_anim_single_armature=True,
-        export_skins=True,
         export_all_influences=False,
         export_def_bones=False,
-        export_extras=False,
     )
-    print(f"model: wrote {path}")
