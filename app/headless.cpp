@@ -39,7 +39,8 @@ std::string usage() {
            "  --scene-file PATH    run a scene file outside the build order\n"
            "  --seconds S          run S seconds of game time (default 10)\n"
            "  --frames N           run N frames instead\n"
-           "  --fps F              frames per second of the fixed headless clock (default 60)\n"
+           "  --fps F              frames per second of the fixed headless clock (default 60); in the\n"
+           "                       window, a fixed clock too: each frame is 1/F s of game time\n"
            "  --seed N             random seed (default 1)\n"
            "  --input FILE         scripted input (JSON)\n"
            "  --prefs FILE         preferences file to read and write\n"
@@ -122,6 +123,7 @@ std::optional<RunOptions> parseOptions(const std::vector<std::string>& args, std
                 error = "--fps needs a number from 1 to 10000, not \"" + *v + "\"";
                 return std::nullopt;
             }
+            o.fpsGiven = true;
         } else if (a == "--seed") {
             auto v = value();
             if (!v) return std::nullopt;

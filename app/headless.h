@@ -18,11 +18,12 @@ struct RunOptions {
     std::optional<double> seconds;
     std::optional<std::int64_t> frames;
     double fps = 60;
+    bool fpsGiven = false;  // the window runs on this fixed clock instead of the wall clock
     std::uint64_t seed = 1;
     std::optional<std::filesystem::path> input;
     std::optional<std::filesystem::path> prefs;
     std::optional<std::filesystem::path> content;
-    std::optional<std::pair<int, int>> windowSize;  // the window's width and height  // the content folder; the game's own when unset
+    std::optional<std::pair<int, int>> windowSize;  // the window's width and height
     std::optional<std::filesystem::path> log;
     rl::LogLevel logLevel = rl::LogLevel::Info;
     std::optional<std::filesystem::path> report;

@@ -80,15 +80,21 @@ int runWindowed(const RunOptions& options) {
     rl::WindowGui gui(window, engine.input(), {.mouseAsTouch = options.touch, .debugOverlay = options.debugOverlay});
     loadFirstScene(engine, options);
 
-    const std::int64_t frameLimit =
-        options.frames ? *options.frames : options.seconds ? static_cast<std::int64_t>(std::ceil(*options.seconds * 60)) : -1;
+    // With --fps the window keeps the headless runner's clock: frame N of a screenshot is the
+    // same moment of game time however slowly this machine draws, and a player can try the
+    // game at 30 or 120 frames per second on any screen.
+    const double fixedDt = options.fpsGiven ? 1.0 / options.fps : 0.0;
+    const double clockFps = options.fpsGiven ? options.fps : 60.0;
+    const std::int64_t frameLimit = options.frames    ? *options.frames
+                                    : options.seconds ? static_cast<std::int64_t>(std::ceil(*options.seconds * clockFps - 1e-9))
+                                                      : -1;
     double last = window.secondsSinceStart();
     bool wasFocused = true;
     std::int64_t frame = 0;
     while (!window.shouldClose() && !engine.quitRequested() && (frameLimit < 0 || frame < frameLimit)) {
         window.pollEvents();
         const double now = window.secondsSinceStart();
-        const float dt = static_cast<float>(std::clamp(now - last, 0.0, kLongestFrame));
+        const float dt = static_cast<float>(options.fpsGiven ? fixedDt : std::clamp(now - last, 0.0, kLongestFrame));
         last = now;
         rl::Screen::width = std::max(window.width(), 1);
         rl::Screen::height = std::max(window.height(), 1);

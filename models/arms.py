@@ -19,7 +19,7 @@ import common as c  # noqa: E402
 import rigging as r  # noqa: E402
 import bpy  # noqa: E402
 import numpy as np  # noqa: E402
-from mathutils import Vector  # noqa: E402
+from mathutils import Matrix, Vector  # noqa: E402
 
 c.reset()
 scene = bpy.context.scene
@@ -288,10 +288,33 @@ def reloader(gun, support, length):
     return at
 
 
+def silencer_screw(gun, length):
+    """The gun turns its muzzle in towards the middle of the view and the left hand goes to the
+    suppressor, twists it a few turns on (or off) the thread and comes back to the handguard."""
+    tilt = nudge(gun, (0.05, 0.06, 0.04), (-8, -20, 22))
+    barrel = Vector((0, -1, 0))
+
+    def twist(deg):
+        q = Matrix.Rotation(math.radians(deg), 3, barrel)
+        return r.hold((0, -0.66, 0.085), tuple(q @ Vector((-0.7, -0.2, 0.3))), tuple(q @ Vector((0.2, 0, 1))))
+
+    turns = [(0.22 + 0.12 * i, twist(55 if i % 2 else 0)) for i in range(6)]
+
+    def at(S, t):
+        u = t / length
+        g = timeline(u, [(0.0, pose(gun=gun)), (0.2, pose(gun=tilt)), (0.85, pose(gun=tilt)), (1.0, pose(gun=gun))])["gun"]
+        left = r.keys(u, [(0.0, RIFLE_SUPPORT), (0.2, twist(0))] + turns + [(0.9, twist(0)), (1.0, RIFLE_SUPPORT)])
+        solve(S, pose(gun=g, left=left, left_world=RIFLE_SUPPORT))
+    return at
+
+
 # The guns' clip lengths are the game's timing (one shot per playback of the fire clip, the
 # sniper rifle's bolt), so the actions keep the lengths the guns were tuned with.
 weapon_actions("Rifle", RIFLE, RIFLE_SUPPORT, 1.0, 1.0, 0.1, 2.0, 0.5)
 weapon_actions("Sniper", SNIPER, SNIPER_SUPPORT, 0.6, 1.8, 0.9, 2.5, 0.6)
+# The rifle's suppressor goes on and comes off by the same hands; the gun shows or hides it.
+r.record(rig, solver, "RifleSilencerOn", 1.0, silencer_screw(RIFLE, 1.0), ("Root",))
+r.record(rig, solver, "RifleSilencerOff", 1.0, silencer_screw(RIFLE, 1.0), ("Root",))
 
 
 def left_free(centre, y_dir, palm):
@@ -299,38 +322,43 @@ def left_free(centre, y_dir, palm):
 
 
 def grenade_throw(S, t):
-    # The right hand (a grenade on Grip) goes back past the shoulder, whips forward and high,
-    # and follows through low; the left points ahead for the aim, then tucks in.
-    down = left_free((0.16, -0.22, -0.5), (0, -0.3, -1), (-1, 0, 0))
-    ahead = left_free((0.12, -0.5, -0.12), (-0.2, -1, 0.2), (-1, 0, -0.2))
-    tuck = left_free((0.14, -0.22, -0.3), (-0.5, -0.5, -0.5), (-1, 0, 0))
+    # Timed to the kit's throw (1.2 s, the grenade leaves the hand 0.4 s in) and kept inside a
+    # 55-degree view: the right hand (a grenade on Grip) comes up from below, cocks high on the
+    # right, whips forward through the middle as the grenade goes, and follows through out of
+    # sight low on the left; the left hand points ahead for the aim, then tucks in.
+    down = left_free((0.16, -0.3, -0.45), (0, -0.3, -1), (-1, 0, 0))
+    ahead = left_free((0.12, -0.45, -0.1), (-0.2, -1, 0.2), (-1, 0, -0.2))
+    tuck = left_free((0.14, -0.22, -0.34), (-0.5, -0.5, -0.5), (-1, 0, 0))
     keys = [
-        (0.0, pose(gun=((-0.15, -0.34, -0.24), (-10, 0, 0)), **down)),
-        (0.3, pose(gun=((-0.27, 0.1, -0.02), (-70, 20, -20)), elbow_R=(-1, 0.3, 0.4), **ahead)),
-        (0.45, pose(gun=((-0.12, -0.5, -0.06), (20, 0, 5)), elbow_R=(-1, 0, -0.3), **ahead)),
-        (0.65, pose(gun=((-0.02, -0.4, -0.42), (60, 0, 25)), elbow_R=(-0.6, 0, -1), **tuck)),
-        (0.8, pose(gun=((-0.12, -0.26, -0.55), (40, 0, 0)), **down)),
+        (0.0, pose(gun=((-0.18, -0.42, -0.3), (-10, 0, 0)), **down)),
+        (0.12, pose(gun=((-0.18, -0.45, -0.19), (-20, 0, 5)), **ahead)),
+        (0.26, pose(gun=((-0.22, -0.34, 0.04), (-65, 20, -20)), elbow_R=(-1, 0.3, 0.2), **ahead)),
+        (0.4, pose(gun=((-0.09, -0.42, -0.06), (15, 0, 5)), elbow_R=(-1, 0, -0.3), **ahead)),
+        (0.6, pose(gun=((0.0, -0.36, -0.34), (60, 0, 25)), elbow_R=(-0.6, 0, -1), **tuck)),
+        (0.85, pose(gun=((-0.12, -0.26, -0.55), (40, 0, 0)), **down)),
     ]
     solve(S, timeline(t, keys))
 
 
 def knife_slash(S, t):
-    # From a forward guard the knife hand draws out to the right, cuts across to the left at
-    # chest height and comes back; the left hand guards low.
-    guard = left_free((0.15, -0.3, -0.36), (-0.3, -0.7, 0.3), (-0.6, 0, 0.6))
+    # Timed to the kit's knife (0.6 s, the strike lands 0.25 s in): from a guard low on the
+    # right the knife hand draws out to the right, cuts across the middle of the view to the
+    # left at chest height and comes back; the left hand guards low.
+    guard = left_free((0.15, -0.34, -0.3), (-0.3, -0.7, 0.3), (-0.6, 0, 0.6))
+    rest_pose = pose(gun=((-0.16, -0.4, -0.18), (-5, 0, 10)), **guard)
     keys = [
-        (0.0, pose(gun=((-0.14, -0.36, -0.22), (-5, 0, 10)), **guard)),
-        (0.13, pose(gun=((-0.36, -0.24, -0.13), (0, -70, -35)), elbow_R=(-1, 0.2, -0.3), **guard)),
-        (0.28, pose(gun=((0.16, -0.42, -0.19), (0, -80, 70)), elbow_R=(-0.3, 0.2, -1), **guard)),
-        (0.5, pose(gun=((-0.14, -0.36, -0.22), (-5, 0, 10)), **guard)),
+        (0.0, rest_pose),
+        (0.13, pose(gun=((-0.3, -0.33, -0.07), (0, -70, -35)), elbow_R=(-1, 0.2, -0.3), **guard)),
+        (0.25, pose(gun=((0.02, -0.42, -0.14), (0, -80, 50)), elbow_R=(-0.5, 0.2, -1), **guard)),
+        (0.36, pose(gun=((0.12, -0.38, -0.2), (0, -80, 70)), elbow_R=(-0.3, 0.2, -1), **guard)),
+        (0.6, rest_pose),
     ]
     solve(S, timeline(t, keys))
 
 
-# The weapon kit plays these two by name.
-# Stretched to the lengths the kit's throw and knife are timed by.
-r.record(rig, solver, "throwAnim", 1.2, lambda S, t: grenade_throw(S, t * 0.8 / 1.2), ("Root",))
-r.record(rig, solver, "knifeAttack", 0.6, lambda S, t: knife_slash(S, t * 0.5 / 0.6), ("Root",))
+# The weapon kit plays these two by name, timed as above.
+r.record(rig, solver, "throwAnim", 1.2, grenade_throw, ("Root",))
+r.record(rig, solver, "knifeAttack", 0.6, knife_slash, ("Root",))
 
 rig.animation_data.action = None
 r.export(c.output_path(), rig)

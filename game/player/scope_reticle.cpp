@@ -10,7 +10,8 @@ void ScopeReticle::lateFrame() {
     const rl::SceneObject* gun = rifle.get();
     const bool scoped = PlayerValues::aimed && gun && gun->activeInHierarchy();
     picture->setEnabled(scoped);
-    if (rl::ModelRig* model = gunModel.get()) model->setEnabled(!scoped);
+    for (rl::ModelRig* model : {gunModel.get(), arms.get()})
+        if (model) model->setEnabled(!scoped);
 }
 
-RL_COMPONENT(ScopeReticle, RL_FIELDS(rifle, reticle, gunModel))
+RL_COMPONENT(ScopeReticle, RL_FIELDS(rifle, reticle, gunModel, arms))

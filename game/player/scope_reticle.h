@@ -13,6 +13,7 @@ public:
     // The rifle's model, not drawn while the reticle shows: looking through a scope, the gun's
     // own barrel and scope are not in the picture.
     rl::Ref<rl::ModelRig> gunModel;
+    rl::Ref<rl::ModelRig> arms;  // the hands holding it, out of the picture too
 
     // After the frame steps, so the aim toggled in this frame shows in it.
     void lateFrame() override;

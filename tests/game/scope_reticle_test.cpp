@@ -1,5 +1,5 @@
 // The sniper scope's reticle shows only while the sniper rifle is drawn and aimed, and the
-// rifle's own model is not drawn then.
+// rifle's own model and the arms holding it are not drawn then.
 #include "engine/interface/gui.h"
 #include "engine/render/model_rig.h"
 #include "engine/scene/object.h"
@@ -12,7 +12,7 @@ namespace {
 
 using ScopeReticleTest = LevelFixture;
 
-TEST_F(ScopeReticleTest, ShowsWhileTheSniperRifleIsDrawnAndAimedAndTheGunModelIsHiddenThen) {
+TEST_F(ScopeReticleTest, ShowsWhileTheSniperRifleIsDrawnAndAimedAndTheGunAndArmsAreHiddenThen) {
     PlayerValues::resetForNewRun();
     rl::Scene& scene = engine().scene();
     rl::SceneObject& rifle = scene.createObject(rl::Name("SniperRifle"));
@@ -26,6 +26,8 @@ TEST_F(ScopeReticleTest, ShowsWhileTheSniperRifleIsDrawnAndAimedAndTheGunModelIs
     rl::SceneObject& model = scene.createObject(rl::Name("Model"), &rifle);
     auto& gunModel = model.addComponent<rl::ModelRig>();
     shower.gunModel = &gunModel;
+    auto& arms = rifle.addComponent<rl::ModelRig>();
+    shower.arms = &arms;
     struct Case {
         bool aimed, drawn, shown;
     };
@@ -35,6 +37,7 @@ TEST_F(ScopeReticleTest, ShowsWhileTheSniperRifleIsDrawnAndAimedAndTheGunModelIs
         frames(1);
         EXPECT_EQ(picture.enabled(), c.shown) << "aimed " << c.aimed << ", drawn " << c.drawn;
         EXPECT_EQ(gunModel.enabled(), !c.shown) << "aimed " << c.aimed << ", drawn " << c.drawn;
+        EXPECT_EQ(arms.enabled(), !c.shown) << "aimed " << c.aimed << ", drawn " << c.drawn;
     }
     PlayerValues::resetForNewRun();
 }
