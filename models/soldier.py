@@ -767,6 +767,19 @@ def death2(S, t):
                           (1.25, SETTLE), (1.4, ON_FACE)]))
 
 
+# Riding in a vehicle: seated on a cushion 0.34 m above the floor his feet rest on, thighs
+# level, shins down, leaning back a little, the rifle held across the chest.
+SIT = pose(hips=(0, 0.0, -0.49), hips_r=(-6, 0, 0), spine=(4, 0, 0), chest=(3, 0, 0), head=(2, 0, 0),
+           foot_L=((0.14, -0.44, 0.095), (0, 0, 6)), foot_R=((-0.14, -0.44, 0.095), (0, 0, -6)),
+           knee_L=(0.2, -1, 0.6), knee_R=(-0.2, -1, 0.6), rifle=(-0.1, -0.28, 1.1), rifle_r=(40, 0, 45))
+
+
+def sit(S, t):
+    # The road's bumps: a small bounce and sway every second.
+    b = math.sin(2 * math.pi * t)
+    solve(S, add(SIT, hips=(0, 0, 0.006 * b), chest=(-1.0 * b, 0.6 * b, 0), head=(1.0 * b, -0.8 * b, 0)))
+
+
 # Named as the game's soldiers call their clips ("Idle" and "Run" by name in its code).
 r.record(rig, solver, "Idle", 2.0, idle)
 r.record(rig, solver, "Walk", 1.0, walk)
@@ -777,6 +790,7 @@ r.record(rig, solver, "Reload", 2.0, reload)
 r.record(rig, solver, "Hit", 0.4, hit)
 r.record(rig, solver, "Death", 1.2, death1)
 r.record(rig, solver, "Death2", 1.4, death2)
+r.record(rig, solver, "Sit", 1.0, sit)
 
 
 # --- checks and export ----------------------------------------------------------------------
