@@ -192,6 +192,13 @@ float ClipAnimation::weight(Name name) const {
     return s && s->playing ? s->weight : 0;
 }
 
+Name ClipAnimation::strongest() const {
+    const State* best = nullptr;
+    for (const State& s : states_)
+        if (s.playing && (!best || s.weight > best->weight)) best = &s;
+    return best ? best->name : Name();
+}
+
 float ClipAnimation::time(Name name) const {
     const State* s = find(name);
     return s && s->playing ? s->time : 0;

@@ -98,6 +98,9 @@ public:
     // Playback speed of a clip (1 by default; kept across plays): 2 plays it in half its length.
     void setSpeed(Name clip, float speed);
     float speed(Name clip) const;
+    // The playing clip with the most weight (what the object is mostly doing); empty when
+    // nothing plays.
+    Name strongest() const;
 
 private:
     struct State {

@@ -40,7 +40,7 @@ void DamageEnemy::BulletHit(float damage) {
         LevelLogic::enemyActive = true;
     }
     // The message carries only the amount.
-    takeHit({.amount = damage, .point = object().position()});
+    if (!takeHit({.amount = damage, .point = object().position()})) flinch();
 }
 
 void DamageEnemy::Damage(float damage, const rl::RaycastHit& hit, rl::SceneObject& bullet) {
@@ -54,7 +54,18 @@ void DamageEnemy::Damage(float damage, const rl::RaycastHit& hit, rl::SceneObjec
         // At the soldier, not at the hit point.
         rl::playClipAtPoint(hitsound[static_cast<std::size_t>(pick)], object().position(), 1);
     }
-    takeHit({.amount = damage, .point = hit.point, .direction = bullet.forward(), .cause = damage::Cause::SniperBullet});
+    if (!takeHit({.amount = damage, .point = hit.point, .direction = bullet.forward(), .cause = damage::Cause::SniperBullet}))
+        flinch();
+}
+
+void DamageEnemy::flinch() {
+    if (!hitAnimation || dead()) return;
+    auto* clips = object().getComponent<rl::ClipAnimation>();
+    if (!clips) return;
+    const rl::Name hit(hitAnimation->name);
+    const rl::Name back = clips->strongest();
+    clips->crossFade(hit, 0.05f);
+    if (!back.empty() && back != hit) clips->playQueued(back);
 }
 
 void DamageEnemy::countOffFallen() { --LevelLogic::enemyTerroristInScene; }
@@ -71,5 +82,5 @@ void DamageEnemy::CopyTransformsRecurse(const rl::SceneObject& src, rl::SceneObj
 
 RL_COMPONENT(DamageEnemy,
              RL_FIELDS(hitsound, body, decayFX, particleHit, particleFlow, particleLifeTime,
-                       particleParticleFlowLifeTime, decayDuration, HP),
+                       particleParticleFlowLifeTime, decayDuration, HP, hitAnimation),
              RL_OPERATIONS(BulletHit))

@@ -11,6 +11,7 @@
 // it still leaves its effects and sound).
 #include <vector>
 
+#include "engine/animation/clip_animation.h"
 #include "engine/physics/physics.h"
 #include "engine/scene/component.h"
 #include "engine/scene/fields.h"
@@ -29,6 +30,9 @@ public:
     float particleParticleFlowLifeTime = 5;
     float decayDuration = 10;
     float HP = 0;  // designers give each enemy its starting points
+    // Played on a hit he lives through (on the soldier's clip animation, if it has one); what
+    // he was doing comes back when it ends. Optional.
+    rl::AnimationClipRef hitAnimation;
 
     // Reached by the message "BulletHit" (rays, knife, grenade); whole amounts arrive as floats.
     void BulletHit(float damage);
@@ -49,5 +53,6 @@ public:
 protected:
     void losePoints(const damage::Hit& hit) override { HP -= static_cast<float>(hit.amount); }
     void falling(const damage::Hit& hit) override;
+    void flinch();
     damage::Remains remains() const override { return {body, 5, true}; }
 };

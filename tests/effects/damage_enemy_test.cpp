@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "effects_fixture.h"
+#include "engine/animation/clip_animation.h"
 #include "engine/base/log.h"
 #include "engine/physics/physics.h"
 #include "game/effects/DamageEnemy.h"
@@ -270,6 +271,37 @@ TEST_F(DamageEnemyTest, ThePoseCopyFollowsChildrenOfTheSameName) {
         EXPECT_NEAR(rl::angleBetween(from->up(), to->up()), 0, 1e-2f);
     }
     EXPECT_EQ(tail.localPosition(), rl::Vec3(0, 0, -1));
+}
+
+}  // namespace
+
+namespace {
+
+// A hit he lives through plays the flinch over what he was doing, which comes back once it
+// ends; the hit that fells him does not flinch.
+TEST_F(DamageEnemyTest, AHitHeLivesThroughFlinchesAndHeGoesBackToWhatHeWasDoing) {
+    struct Case {
+        float amount;
+        bool flinches;
+    };
+    for (const Case c : {Case{30, true}, Case{100, false}}) {
+        SCOPED_TRACE(c.amount);
+        load("flinch.json");
+        frames(2);
+        rl::SceneObject& soldier = obj("Flincher");
+        auto& clips = *soldier.getComponent<rl::ClipAnimation>();
+        ASSERT_EQ(clips.strongest(), rl::Name("Stand"));
+        soldier.sendMessage("BulletHit", static_cast<int>(c.amount));
+        if (!c.flinches) {
+            EXPECT_FALSE(clips.isPlaying(rl::Name("Flinch")));
+            continue;
+        }
+        frames(6);  // past the 0.05 s fade
+        EXPECT_EQ(clips.strongest(), rl::Name("Flinch"));
+        seconds(0.5f);
+        EXPECT_EQ(clips.strongest(), rl::Name("Stand"));
+        EXPECT_FALSE(clips.isPlaying(rl::Name("Flinch")));
+    }
 }
 
 }  // namespace
