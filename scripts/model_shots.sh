@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Builds (unless a game is given), then takes close-ups of the models in play under Xvfb into
-# docs/models/: soldiers standing, aiming and fallen, the jeep and the tank, and Level1.1 seen
-# by the player (by the bunkers, the sniper rifle in the arms; by the jeep). With a game and a prefix
+# docs/models/: soldiers standing, aiming and fallen, the jeep and the tank, Level1.1 seen by
+# the player (by the bunkers, the sniper rifle in the arms; by the jeep), and the arms with
+# each gun, screwing on the silencer, throwing a grenade and slashing with the knife. The
+# window runs on a fixed 60 fps clock, so each shot is the same moment on any machine. With a game and a prefix
 # (scripts/model_shots.sh OTHER/ridgeline before) it shoots another build's Level1.1 views the
 # same way, for a before-and-after.
 set -euo pipefail
@@ -24,7 +26,7 @@ shoot() { # name frames args...
   local name="$1" frames="$2"
   shift 2
   rm -f "$work/prefs.json"
-  xvfb-run -a -s "-screen 0 1280x800x24" "$game" --prefs "$work/prefs.json" --frames "$frames" --screenshot "$out/$name.png" "$@" \
+  xvfb-run -a -s "-screen 0 1280x800x24" "$game" --prefs "$work/prefs.json" --fps 60 --frames "$frames" --screenshot "$out/$name.png" "$@" \
     >/dev/null 2>&1
   echo "docs/models/$name.png"
 }
@@ -67,3 +69,27 @@ cat >"$work/vehicles.json" <<'JSON'
 JSON
 shoot soldiers 300 --scene-file "$work/soldiers.json"
 shoot vehicles 10 --scene-file "$work/vehicles.json"
+
+# The arms: the rifle is drawn in a copy of the content whose player starts with it.
+cp -r "$content" "$work/rifle-content"
+python3 - "$work/rifle-content/prefabs/PlayerRig.json" <<'PY'
+import json, sys
+path = sys.argv[1]
+d = json.load(open(path))
+for c in [c for ch in d["children"] for c in ch.get("components", [])]:
+    if c["type"] == "WeaponInventory":
+        c["currentWeapon"] = 0
+json.dump(d, open(path, "w"))
+PY
+press() { # file frame button
+  printf '{"events": [{"frame": %s, "button": "%s", "down": true}, {"frame": %s, "button": "%s", "down": false}]}' \
+    "$2" "$3" "$(($2 + 4))" "$3" >"$1"
+}
+press "$work/silencer.json" 60 Special
+press "$work/throw.json" 60 ThrowGrenade
+press "$work/knife.json" 60 Melee
+shoot arms-rifle 50 --scene-file "$work/bunker.json" --content "$work/rifle-content"
+shoot arms-silencer 90 --scene-file "$work/bunker.json" --content "$work/rifle-content" --input "$work/silencer.json"
+shoot arms-throw 76 --scene-file "$work/bunker.json" --content "$work/rifle-content" --input "$work/throw.json"
+shoot arms-sniper 50 --scene-file "$work/bunker.json"
+shoot arms-knife 75 --scene-file "$work/bunker.json" --input "$work/knife.json"
