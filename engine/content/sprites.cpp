@@ -6,6 +6,7 @@
 
 #include <fmt/format.h>
 
+#include "engine/base/math.h"
 #include "engine/content/json_file.h"
 #include "engine/content/recipe.h"
 #include "engine/content/scene_file.h"
@@ -142,6 +143,66 @@ Shape padlock(RecipeSettings& r, int) {
     };
 }
 
+// Icons drawn as data: filled circles, boxes and triangles, with circles and boxes cut out of
+// them, and an optional dark outline; what a designer needs for a heart, a grenade or a gun.
+struct ShapeParts {
+    std::vector<double> circles, boxes, triangles, cutCircles, cutBoxes;
+};
+
+float circleDistance(const double* c, float x, float y) {
+    return std::hypot(x - static_cast<float>(c[0]), y - static_cast<float>(c[1])) - static_cast<float>(c[2]);
+}
+
+float boxDistance(const double* b, float x, float y) {
+    const float cx = static_cast<float>(b[0] + b[2]) * 0.5f, cy = static_cast<float>(b[1] + b[3]) * 0.5f;
+    const float hx = std::fabs(static_cast<float>(b[2] - b[0])) * 0.5f, hy = std::fabs(static_cast<float>(b[3] - b[1])) * 0.5f;
+    const float dx = std::fabs(x - cx) - hx, dy = std::fabs(y - cy) - hy;
+    return std::hypot(std::max(dx, 0.0f), std::max(dy, 0.0f)) + std::min(std::max(dx, dy), 0.0f);
+}
+
+// Signed distance to a triangle (negative inside), whichever way round its corners go.
+float triangleDistance(const double* t, float x, float y) {
+    const Vec2 p(x, y), a(t[0], t[1]), b(t[2], t[3]), c(t[4], t[5]);
+    const auto edge = [&](Vec2 from, Vec2 to) {
+        const Vec2 e = to - from, w = p - from;
+        const float k = std::clamp(glm::dot(w, e) / std::max(glm::dot(e, e), 1e-12f), 0.0f, 1.0f);
+        return glm::length(w - e * k);
+    };
+    const float d = std::min({edge(a, b), edge(b, c), edge(c, a)});
+    const auto side = [&](Vec2 from, Vec2 to) { return (to.x - from.x) * (p.y - from.y) - (to.y - from.y) * (p.x - from.x); };
+    const float s1 = side(a, b), s2 = side(b, c), s3 = side(c, a);
+    const bool in = (s1 >= 0 && s2 >= 0 && s3 >= 0) || (s1 <= 0 && s2 <= 0 && s3 <= 0);
+    return in ? -d : d;
+}
+
+Shape shapes(RecipeSettings& r, int size) {
+    ShapeParts parts;
+    const auto list = [&](const char* key, std::size_t per, const char* what) {
+        std::vector<double> v = r.numbers(key, {}, 0, 64 * per, -2, 2);
+        if (v.size() % per != 0) RecipeSettings::fail({key}, fmt::format("expected {} numbers per {}, got {} in all", per, what, v.size()));
+        return v;
+    };
+    parts.circles = list("circles", 3, "circle (x, y, radius)");
+    parts.boxes = list("boxes", 4, "box (left, top, right, bottom)");
+    parts.triangles = list("triangles", 6, "triangle (three corners)");
+    parts.cutCircles = list("cutCircles", 3, "circle (x, y, radius)");
+    parts.cutBoxes = list("cutBoxes", 4, "box (left, top, right, bottom)");
+    const float outline = static_cast<float>(r.number("outline", 0, 0, 1));
+    if (parts.circles.empty() && parts.boxes.empty() && parts.triangles.empty())
+        RecipeSettings::fail({}, "a \"shapes\" recipe needs \"circles\", \"boxes\" or \"triangles\" to draw");
+    // A two-texel outline, as the crosshair's.
+    const float rim = outline > 0 ? 4.0f / static_cast<float>(size) : 0.0f;
+    return [=](float x, float y) {
+        float d = 1e9f;
+        for (std::size_t i = 0; i < parts.circles.size(); i += 3) d = std::min(d, circleDistance(&parts.circles[i], x, y));
+        for (std::size_t i = 0; i < parts.boxes.size(); i += 4) d = std::min(d, boxDistance(&parts.boxes[i], x, y));
+        for (std::size_t i = 0; i < parts.triangles.size(); i += 6) d = std::min(d, triangleDistance(&parts.triangles[i], x, y));
+        for (std::size_t i = 0; i < parts.cutCircles.size(); i += 3) d = std::max(d, -circleDistance(&parts.cutCircles[i], x, y));
+        for (std::size_t i = 0; i < parts.cutBoxes.size(); i += 4) d = std::max(d, -boxDistance(&parts.cutBoxes[i], x, y));
+        return Cover{inside(d <= 0), outline * inside(d <= rim)};
+    };
+}
+
 // Mountain ridges one behind the other, the farthest faintest: a landscape to tint.
 Shape ridges(RecipeSettings& r, int) {
     const int layers = r.whole("layers", 3, 1, 6);
@@ -175,7 +236,7 @@ struct Kind {
 };
 
 const std::vector<Kind>& kinds() {
-    static const std::vector<Kind> all{{"crosshair", crosshair}, {"vignette", vignette}, {"disc", disc}, {"ring", ring}, {"reticle", reticle}, {"padlock", padlock}, {"ridges", ridges}};
+    static const std::vector<Kind> all{{"crosshair", crosshair}, {"vignette", vignette}, {"disc", disc}, {"ring", ring}, {"reticle", reticle}, {"padlock", padlock}, {"ridges", ridges}, {"shapes", shapes}};
     return all;
 }
 

@@ -21,6 +21,10 @@
 //   "padlock":   a lock: a shackle of "shackle" (0.14) thickness over a body with a keyhole.
 //   "ridges":    "layers" (3) of mountain skylines one behind the other: the farthest at opacity
 //                "haze" (0.3) and brightness "far" (1), the nearest opaque at brightness "near" (1).
+//   "shapes":    icons as data: the union of "circles" (x, y, radius, ...), "boxes" (left, top,
+//                right, bottom, ...) and "triangles" (three x, y corners each), less
+//                "cutCircles" and "cutBoxes", with a dark "outline" of that opacity (0). The
+//                square runs from -1 to 1, y down.
 //
 // Each folder's catalogue is read once, on first use, and then kept for the life of the
 // process (engine/content/catalogue.h); its recipes are checked then, and painted only when

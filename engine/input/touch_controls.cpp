@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/input/offered_actions.h"
 #include "engine/scene/preferences.h"
 
 namespace rl {
@@ -26,15 +27,18 @@ TouchLayout touchLayout(Vec2 screenSize, float pixelsPerMillimetre) {
     layout.stickReach = 14 * u;
     layout.lookFrom = screen.x * 0.5f;
     // Centres measured from the bottom-right corner: the fire button under the right thumb,
-    // the others in reach around it.
+    // the others in reach around it, all inside 58 mm of the right edge (clear of the move
+    // stick on a 120 mm screen), at least 11 mm across and 5 mm apart, so a thumb finds each
+    // one without touching its neighbour. The knife and the silencer share a place: the
+    // sniper rifle has the one, the rifle the other, and only one is offered at a time.
     struct Place {
         Action action;
         float right, bottom, radius;
     };
     static constexpr Place places[] = {
-        {Action::Fire, 17, 17, 10},   {Action::Jump, 40, 10, 6},    {Action::Crouch, 54, 10, 6},
-        {Action::Reload, 38, 26, 6},  {Action::Knife, 52, 28, 6},   {Action::Aim, 17, 40, 6},
-        {Action::Grenade, 34, 42, 6}, {Action::SwitchWeapon, 50, 46, 6},
+        {Action::Fire, 16, 16, 10},    {Action::Aim, 16, 38, 6},      {Action::Reload, 36, 9, 5.5f},
+        {Action::Jump, 52, 9, 5.5f},   {Action::Grenade, 34, 30, 5.5f}, {Action::Crouch, 50, 25, 5.5f},
+        {Action::Knife, 50, 41, 5.5f}, {Action::Silencer, 50, 41, 5.5f}, {Action::SwitchWeapon, 32, 48, 5.5f},
     };
     for (const Place& p : places)
         layout.buttons.push_back({p.action, {{screen.x - p.right * u, screen.y - p.bottom * u}, p.radius * u}});
@@ -57,7 +61,7 @@ void TouchControls::update(const std::vector<Touch>& touches, const TouchLayout&
             if (ends) continue;
             Owned o{.last = t.position};
             auto button = std::find_if(layout.buttons.begin(), layout.buttons.end(),
-                                       [&](const TouchButton& b) { return b.area.contains(t.position); });
+                                       [&](const TouchButton& b) { return OfferedActions::offered(b.action) && b.area.contains(t.position); });
             if (button != layout.buttons.end()) {
                 o.role = Role::Button;
                 o.action = button->action;

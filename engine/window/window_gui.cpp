@@ -55,6 +55,7 @@
 #include "engine/engine.h"
 #include "engine/input/device_mapping.h"
 #include "engine/input/input.h"
+#include "engine/input/offered_actions.h"
 #include "engine/input/touch_controls.h"
 #include "engine/interface/canvas_draws.h"
 #include "engine/interface/gui.h"
@@ -180,6 +181,77 @@ public:
             player->sendMessage("SwitchWeapon", {}, Receiver::Optional);
     }
 };
+
+// A painted icon for an on-screen button, in a circle of radius `r` about `c`: what the
+// button does at a glance, where a word would need reading. False for an action without one.
+bool drawActionIcon(ImDrawList& list, Action action, ImVec2 c, float r, ImU32 col) {
+    const float w = std::max(1.5f, r * 0.11f);  // stroke width
+    const auto at = [&](float x, float y) { return ImVec2(c.x + x * r, c.y + y * r); };
+    switch (action) {
+    case Action::Fire:  // a round: the tip over a case
+        list.AddRectFilled(at(-0.17f, -0.15f), at(0.17f, 0.55f), col, 0.0f);
+        list.AddCircleFilled(at(0, -0.15f), 0.17f * r, col, 16);
+        list.AddTriangleFilled(at(-0.17f, -0.15f), at(0.17f, -0.15f), at(0, -0.55f), col);
+        list.AddRectFilled(at(-0.22f, 0.45f), at(0.22f, 0.58f), col);
+        return true;
+    case Action::Aim:  // a scope's view
+        list.AddCircle(c, 0.5f * r, col, 32, w);
+        list.AddLine(at(-0.62f, 0), at(-0.12f, 0), col, w);
+        list.AddLine(at(0.12f, 0), at(0.62f, 0), col, w);
+        list.AddLine(at(0, -0.62f), at(0, -0.12f), col, w);
+        list.AddLine(at(0, 0.12f), at(0, 0.62f), col, w);
+        return true;
+    case Action::Reload: {  // a turning arrow
+        list.PathArcTo(c, 0.42f * r, -2.6f, 2.0f, 24);
+        list.PathStroke(col, 0, w * 1.2f);
+        const ImVec2 tip = at(0.42f * std::cos(-2.6f), 0.42f * std::sin(-2.6f));
+        list.AddTriangleFilled({tip.x - 0.22f * r, tip.y - 0.05f * r}, {tip.x + 0.18f * r, tip.y - 0.12f * r},
+                               {tip.x, tip.y + 0.25f * r}, col);
+        return true;
+    }
+    case Action::Jump:  // two chevrons up
+        for (float y : {-0.1f, 0.25f}) {
+            list.AddLine(at(-0.4f, y + 0.2f), at(0, y - 0.2f), col, w * 1.4f);
+            list.AddLine(at(0, y - 0.2f), at(0.4f, y + 0.2f), col, w * 1.4f);
+        }
+        return true;
+    case Action::Crouch:  // down to the ground
+        list.AddLine(at(-0.4f, -0.35f), at(0, 0.05f), col, w * 1.4f);
+        list.AddLine(at(0, 0.05f), at(0.4f, -0.35f), col, w * 1.4f);
+        list.AddLine(at(-0.45f, 0.38f), at(0.45f, 0.38f), col, w * 1.4f);
+        return true;
+    case Action::Grenade:  // the body, its fuse and lever
+        list.AddCircleFilled(at(0, 0.12f), 0.38f * r, col, 24);
+        list.AddRectFilled(at(-0.13f, -0.45f), at(0.13f, -0.2f), col);
+        list.AddLine(at(0.1f, -0.4f), at(0.42f, -0.1f), col, w * 1.2f);
+        list.AddCircle(at(-0.3f, -0.42f), 0.1f * r, col, 12, w * 0.8f);
+        return true;
+    case Action::Knife: {  // a blade over its grip
+        const ImVec2 blade[] = {at(-0.5f, 0.1f), at(0.2f, -0.12f), at(0.6f, -0.42f), at(0.28f, 0.1f), at(-0.5f, 0.22f)};
+        list.AddConvexPolyFilled(blade, 5, col);
+        list.AddRectFilled(at(-0.62f, 0.05f), at(-0.5f, 0.42f), col);
+        list.AddQuadFilled(at(-0.56f, 0.15f), at(-0.2f, 0.15f), at(-0.32f, 0.48f), at(-0.7f, 0.48f), col);
+        return true;
+    }
+    case Action::Silencer:  // a suppressor on a muzzle
+        list.AddRectFilled(at(-0.6f, -0.06f), at(-0.25f, 0.06f), col);
+        list.AddRectFilled(at(-0.25f, -0.17f), at(0.6f, 0.17f), col, 0.08f * r);
+        for (float x : {0.0f, 0.25f}) list.AddLine(at(x, -0.17f), at(x, 0.17f), IM_COL32(20, 20, 20, 160), w);
+        return true;
+    case Action::SwitchWeapon:  // one weapon out, the other in
+        list.AddLine(at(-0.45f, -0.18f), at(0.35f, -0.18f), col, w * 1.3f);
+        list.AddTriangleFilled(at(0.5f, -0.18f), at(0.25f, -0.38f), at(0.25f, 0.02f), col);
+        list.AddLine(at(0.45f, 0.22f), at(-0.35f, 0.22f), col, w * 1.3f);
+        list.AddTriangleFilled(at(-0.5f, 0.22f), at(-0.25f, 0.02f), at(-0.25f, 0.42f), col);
+        return true;
+    case Action::Pause:
+        list.AddRectFilled(at(-0.3f, -0.38f), at(-0.08f, 0.38f), col);
+        list.AddRectFilled(at(0.08f, -0.38f), at(0.3f, 0.38f), col);
+        return true;
+    default:
+        return false;
+    }
+}
 
 }  // namespace
 
@@ -485,11 +557,14 @@ void WindowGui::Impl::drawTouchControls(ImDrawList& list) {
                          running ? IM_COL32(255, 210, 120, 170) : IM_COL32(255, 255, 255, stick.held ? 150 : 90), 32);
 
     for (const TouchButton& b : layout.buttons) {
+        // What the player cannot do now is not on the screen.
+        if (!OfferedActions::offered(b.action)) continue;
         const bool held = touch.buttonHeld(b.action);
         const ImVec2 c = toGui(b.area.centre);
         const float r = b.area.radius / guiScale;
         list.AddCircleFilled(c, r, held ? IM_COL32(255, 255, 255, 110) : IM_COL32(20, 20, 20, 90), 40);
         list.AddCircle(c, r, IM_COL32(255, 255, 255, held ? 230 : 150), 40, 2);
+        if (drawActionIcon(list, b.action, c, r, IM_COL32(255, 255, 255, 230))) continue;
         const std::string label(actionLabel(b.action));
         float size = std::clamp(r * 0.55f, 9.0f, 24.0f);
         ImVec2 extent = font->CalcTextSizeA(size, 1e6f, 0, label.c_str());

@@ -9,6 +9,7 @@
 
 #include "engine/input/input.h"
 #include "engine/input/input_actions.h"
+#include "engine/input/offered_actions.h"
 #include "engine/input/touch_controls.h"
 #include "engine/scene/preferences.h"
 
@@ -22,11 +23,14 @@ TEST(TouchLayoutTest, FitsPhonesAndDesktopsWithThumbSizedButtons) {
         const char* what;
         Vec2 screen;
         float ppm;
+        float across, apart;  // millimetres at least: a button's width, the room between two
     };
+    // A 6-inch 20:9 phone gets the full size; a 4.7-inch one, narrower than the layout's
+    // 120 mm, a little less; a tiny window only has to fit.
     const Case cases[] = {
-        {"large phone", {2340, 1080}, 16},  {"small phone", {1334, 750}, 12.8f},
-        {"desktop", {1280, 720}, 3.78f},    {"wide desktop", {2560, 1080}, 3.2f},
-        {"tiny window", {320, 200}, 3.78f},
+        {"large phone", {2340, 1080}, 16, 9, 4},  {"small phone", {1334, 750}, 12.8f, 7.5f, 3.5f},
+        {"desktop", {1280, 720}, 3.78f, 9, 4},    {"wide desktop", {2560, 1080}, 3.2f, 9, 4},
+        {"tiny window", {320, 200}, 3.78f, 0, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -42,12 +46,18 @@ TEST(TouchLayoutTest, FitsPhonesAndDesktopsWithThumbSizedButtons) {
             SCOPED_TRACE(actionLabel(layout.buttons[i].action));
             EXPECT_TRUE(inside(a));
             EXPECT_GE(a.centre.x - a.radius, layout.lookFrom - 1e-3f);
-            if (std::string(c.what) != "tiny window") {
-                EXPECT_GE(a.radius / c.ppm, 4.0f);
-            }
+            EXPECT_GE(2 * a.radius / c.ppm, c.across);
             for (std::size_t j = i + 1; j < layout.buttons.size(); ++j) {
                 const TouchCircle& b = layout.buttons[j].area;
-                EXPECT_GT(glm::length(a.centre - b.centre), a.radius + b.radius);
+                const auto pair = [&](Action x, Action y) {
+                    return (layout.buttons[i].action == x && layout.buttons[j].action == y) ||
+                           (layout.buttons[i].action == y && layout.buttons[j].action == x);
+                };
+                // The knife (sniper rifle) and the silencer (rifle) are never offered together.
+                if (pair(Action::Knife, Action::Silencer)) continue;
+                const float gap = glm::length(a.centre - b.centre) - a.radius - b.radius;
+                EXPECT_GT(gap, 0.0f);
+                EXPECT_GE(gap / c.ppm, c.apart);
             }
         }
     }
@@ -56,7 +66,7 @@ TEST(TouchLayoutTest, FitsPhonesAndDesktopsWithThumbSizedButtons) {
 TEST(TouchLayoutTest, HasAButtonForEachOfThePlayersActions) {
     const TouchLayout layout = touchLayout({1280, 720}, 3.78f);
     for (Action a : {Action::Fire, Action::Aim, Action::Reload, Action::Jump, Action::Crouch, Action::Grenade,
-                     Action::Knife, Action::SwitchWeapon, Action::Pause}) {
+                     Action::Knife, Action::Silencer, Action::SwitchWeapon, Action::Pause}) {
         EXPECT_EQ(std::count_if(layout.buttons.begin(), layout.buttons.end(), [&](const TouchButton& b) { return b.action == a; }), 1)
             << actionLabel(a);
     }
@@ -99,6 +109,31 @@ TEST_F(Touching, ATouchThatSlidesOntoAButtonDoesNotPressIt) {
     touch({{3, TouchPhase::Moved, reload}});
     EXPECT_FALSE(frame.holds(Action::Reload));
     EXPECT_NE(frame.look, Vec2(0.0f));  // it drags the view instead
+}
+
+// A button whose action the game does not offer is not there: the touch drags the view, and
+// of the two sharing a place the offered one takes it.
+TEST_F(Touching, AButtonTheGameDoesNotOfferTakesNoTouch) {
+    struct Case {
+        bool knifeOffered;
+        Action held;  // Action::Count: none, the touch looks around
+    };
+    const Vec2 place = button(Action::Knife);
+    ASSERT_EQ(place, button(Action::Silencer));
+    for (const Case c : {Case{true, Action::Knife}, Case{false, Action::Silencer}}) {
+        OfferedActions::offer(Action::Knife, c.knifeOffered);
+        OfferedActions::offer(Action::Silencer, !c.knifeOffered);
+        touch({{4, TouchPhase::Began, place}});
+        EXPECT_TRUE(frame.holds(c.held)) << actionLabel(c.held);
+        touch({{4, TouchPhase::Ended, place}});
+    }
+    OfferedActions::offer(Action::Knife, false);
+    OfferedActions::offer(Action::Silencer, false);
+    touch({{4, TouchPhase::Began, place}});
+    touch({{4, TouchPhase::Moved, place + Vec2(-30, 0)}});
+    EXPECT_FALSE(frame.holds(Action::Knife) || frame.holds(Action::Silencer));
+    EXPECT_NE(frame.look, Vec2(0.0f));
+    OfferedActions::offerAll();
 }
 
 TEST_F(Touching, TheStickStartsWhereTheTouchBeganAndRunsAtTheRim) {

@@ -1,0 +1,97 @@
+#include "game/player/hud_display.h"
+
+#include <cmath>
+#include <limits>
+
+#include <fmt/format.h>
+
+#include "engine/engine.h"
+#include "engine/input/offered_actions.h"
+#include "engine/scene/object.h"
+#include "engine/scene/register.h"
+#include "game/level/LevelLogic.h"
+#include "game/player/CXshooter.h"
+#include "game/player/SniperShooter.h"
+#include "kits/weapons/weapon_inventory.h"
+
+namespace {
+
+// Full health green, half yellow, low red: the bar's colour says it before its length does.
+rl::Vec4 healthColour(float fraction) {
+    const float f = rl::clamp01(fraction);
+    const rl::Vec3 red(0.9f, 0.15f, 0.1f), yellow(0.95f, 0.8f, 0.15f), green(0.3f, 0.85f, 0.3f);
+    const rl::Vec3 c = f < 0.5f ? glm::mix(red, yellow, f * 2) : glm::mix(yellow, green, (f - 0.5f) * 2);
+    return {c, 1};
+}
+
+}  // namespace
+
+void HudDisplay::lateFrame() {
+    const float health = LevelLogic::playerHealth;
+    if (rl::Image* bar = healthBar.get()) {
+        bar->fillAmount = rl::clamp01(health / 100.0f);
+        bar->color = healthColour(health / 100.0f);
+    }
+    showWeapon();
+    pointMarker();
+    offerActions();
+}
+
+void HudDisplay::onDestroy() { rl::OfferedActions::offerAll(); }
+
+void HudDisplay::showWeapon() {
+    WeaponInventory* inv = inventory.get();
+    if (!inv) return;
+    const auto index = static_cast<std::size_t>(inv->currentWeapon);
+    if (rl::Text* name = weaponName.get(); name && index < weaponNames.size()) name->text = weaponNames[index];
+    if (rl::Image* icon = weaponIcon.get(); icon && index < weaponIcons.size()) icon->sprite = weaponIcons[index];
+    if (rl::Text* count = grenadeCount.get()) count->text = std::to_string(std::max(inv->grenades, 0));
+}
+
+void HudDisplay::pointMarker() {
+    rl::SceneObject* arrow = marker.get();
+    rl::SceneObject* from = eye.get();
+    if (!arrow || !from) return;
+    // The nearest standing enemy of a kind this level still counts.
+    const LevelLogic* level = LevelLogic::intance.get();
+    const rl::SceneObject* nearest = nullptr;
+    float best = std::numeric_limits<float>::max();
+    if (level) {
+        for (const std::string& kind : level->levelObjective) {
+            const LevelLogic::Objective* objective = LevelLogic::objective(kind);
+            if (!objective || *objective->left <= 0) continue;
+            for (const rl::SceneObject* o : rl::findAllWithTag(*objective->tag)) {
+                const float d = glm::length(o->position() - from->position());
+                if (d < best) best = d, nearest = o;
+            }
+        }
+    }
+    arrow->setActive(nearest != nullptr);
+    if (rl::Text* text = markerDistance.get()) text->text = nearest ? fmt::format("{:.0f} m", best) : "";
+    if (!nearest) return;
+    // Up on the screen is straight ahead; the arrow turns the way the player must turn.
+    const rl::Vec3 to = nearest->position() - from->position();
+    const rl::Vec3 ahead = from->forward();
+    const float bearing = std::atan2(to.x, to.z) - std::atan2(ahead.x, ahead.z);
+    arrow->setLocalEulerAngles({0, 0, -glm::degrees(bearing)});
+}
+
+void HudDisplay::offerActions() {
+    using rl::Action;
+    WeaponInventory* inv = inventory.get();
+    const bool alive = LevelLogic::playerHealth > 0 && !LevelLogic::gamePaused;
+    rl::SceneObject* drawn = inv ? inv->drawnWeapon() : nullptr;
+    const bool ready = alive && drawn && !inv->switching() && !inv->weaponHidden();
+    const auto* gun = drawn ? drawn->getComponent<GunShooter>() : nullptr;
+    const bool sniper = drawn && drawn->getComponent<SniperShooter>();
+    const bool rifle = drawn && drawn->getComponent<CXshooter>();
+    for (Action a : {Action::Fire, Action::Aim, Action::Jump, Action::Crouch}) rl::OfferedActions::offer(a, alive);
+    rl::OfferedActions::offer(Action::Reload, ready && gun && gun->ammo > 0 && gun->currentammo < gun->clipSize);
+    rl::OfferedActions::offer(Action::Grenade, ready && inv->grenades > 0);
+    rl::OfferedActions::offer(Action::Knife, ready && sniper);
+    rl::OfferedActions::offer(Action::Silencer, ready && rifle);
+    rl::OfferedActions::offer(Action::SwitchWeapon, ready && inv->weapons.size() > 1 && inv->canSwitch);
+}
+
+RL_COMPONENT(HudDisplay, RL_FIELDS(inventory, healthBar, weaponIcon, weaponName, grenadeCount, weaponNames, weaponIcons, marker,
+                                   markerDistance, eye))
