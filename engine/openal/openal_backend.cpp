@@ -40,7 +40,7 @@ void toAL(Vec3 v, ALfloat out[3]) {
 }
 
 // How wide a positional sound is: spread over 2 asin(r / d) of the listener's circle.
-constexpr float kSourceRadius = 2.5f;
+constexpr float kSourceRadius = 4.5f;
 
 class OpenALBackend final : public AudioBackend {
 public:
