@@ -11,8 +11,10 @@
 #include <gtest/gtest.h>
 
 #include "engine/content/sound_catalogue.h"
+#include "engine/interface/gui.h"
 #include "engine/openal/openal_backend.h"
 #include "engine/sound/mix.h"
+#include "engine/sound/sound_synth.h"
 #include "media_fixture.h"
 #include "support/temp_folder.h"
 
@@ -225,6 +227,28 @@ TEST_F(SoundMix, ASideSoundSpreadsOverBothEars) {
 }
 
 }  // namespace
+
+// Every press of a button clicks, through a scene load too; a button that takes no presses is silent.
+TEST_F(MediaFixture, AButtonPressClicks) {
+    UIButton& button = make("Button").addComponent<UIButton>();
+    AudioSystem& audio = engine().system<AudioSystem>();
+    const long before = audio.voicesStarted();
+    button.click();
+    EXPECT_EQ(audio.voicesStarted() - before, 1);
+    audio.sceneLoaded(scene(), nullptr);
+    EXPECT_EQ(audio.pointVoices(), 1) << "the click outlives the scene it was pressed in";
+    button.interactable = false;
+    button.click();
+    EXPECT_EQ(audio.voicesStarted() - before, 1);
+}
+
+// The wind bed loops without a seam: its last sample runs into its first as any two do inside.
+TEST(SoundSynthWind, TheWindLoopsWithoutASeam) {
+    const std::vector<float> s = synthesiseSound(nlohmann::json{{"kind", "wind"}}, 2.0f, 22050);
+    float inner = 0;
+    for (std::size_t i = 1; i < s.size(); ++i) inner = std::max(inner, std::fabs(s[i] - s[i - 1]));
+    EXPECT_LE(std::fabs(s.front() - s.back()), inner);
+}
 
 // A faulty mix is refused with its file, place and reason, like the other content files.
 TEST(MixTable, AFaultyMixIsRefusedWithFileAndPlace) {
