@@ -12,7 +12,7 @@ public:
     rl::AudioClipRef stepSound;
     rl::AudioClipRef painSound;
     rl::AudioClipRef deathSound;  // on the body: played once, when it appears
-    float stride = 0.8f;          // metres between footfalls
+    float stride = 1.1f;          // metres between footfalls
     float volume = 1;
 
     void start() override;
