@@ -165,6 +165,40 @@ TEST_F(SoundMix, ExplosionTailsDecayToSilence) {
     }
 }
 
+// The three rifles tell apart: the sniper's report lasts longer and weighs more in the low end
+// than the rifle's; the enemy's, from afar, weighs less.
+TEST_F(SoundMix, TheThreeGunshotsAreDistinct) {
+    struct Shape {
+        double lasting;  // seconds within 20 dB of its loudest 50 ms
+        double low;      // share of its energy below about 200 Hz
+    };
+    auto shape = [&](const char* name) {
+        const AudioClipRef c = clip(name);
+        EXPECT_TRUE(c) << name;
+        const std::vector<double> m(c->samples.begin(), c->samples.end());
+        const double loudest = loudestDb(m);
+        Shape out{0, 0};
+        for (std::size_t i = 0; i + kWindow <= m.size(); i += kWindow / 4)
+            if (loudestDb({m.begin() + static_cast<std::ptrdiff_t>(i), m.begin() + static_cast<std::ptrdiff_t>(i + kWindow)}) > loudest - 20)
+                out.lasting += 0.25 * kWindow / c->frequency;
+        const double a = 1 - std::exp(-2 * 3.14159265358979 * 200.0 / c->frequency);
+        double y = 0, lowSum = 0, all = 0;
+        for (double x : m) {
+            y += a * (x - y);
+            lowSum += y * y;
+            all += x * x;
+        }
+        out.low = lowSum / all;
+        return out;
+    };
+    const Shape rifle = shape("rifleshot"), sniper = shape("snipershot"), enemy = shape("enemyshot");
+    std::printf("lasting / low share: rifle %.2f s %.2f, sniper %.2f s %.2f, enemy %.2f s %.2f\n", rifle.lasting, rifle.low,
+                sniper.lasting, sniper.low, enemy.lasting, enemy.low);
+    EXPECT_GT(sniper.lasting, rifle.lasting * 1.5) << "the sniper's report rolls on";
+    EXPECT_GT(sniper.low, rifle.low) << "the sniper heavier";
+    EXPECT_LT(enemy.low, rifle.low * 0.6) << "the enemy's rifle thinner";
+}
+
 // A fight: the player walks and fires bursts, an enemy answers, a grenade goes off, hits and
 // a kill are confirmed. Voices come no faster than events do, and nothing clips.
 TEST_F(SoundMix, AScriptedFightStartsFewVoicesAndNeverClips) {
