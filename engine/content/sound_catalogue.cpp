@@ -6,6 +6,7 @@
 #include "engine/content/json_file.h"
 #include "engine/content/scene_file.h"
 #include "engine/sound/audio.h"
+#include "engine/sound/mix.h"
 #include "engine/sound/sound_synth.h"
 
 namespace rl {
@@ -19,6 +20,7 @@ SoundEntry readSound(const std::string& name, const json& given, const Place& at
     if (!given.is_object()) at.fail(fmt::format("expected an object such as {{\"seconds\": 0.5}}, got {}", typeName(given)));
     auto clip = std::make_shared<AudioClip>();
     clip->name = name;
+    applyMix(*clip, *at.file);
     SoundEntry entry{name, nullptr, nullptr};
     bool hasSeconds = false;
     for (auto field = given.begin(); field != given.end(); ++field) {

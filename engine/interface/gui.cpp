@@ -5,6 +5,7 @@
 #include "engine/interface/pressables.h"
 #include "engine/interface/screen_layout.h"
 #include "engine/scene/register.h"
+#include "engine/sound/audio.h"
 
 #include <algorithm>
 
@@ -58,6 +59,7 @@ void Graphic::advanceFade(float seconds) {
 void UIButton::click() {
     if (!interactable) return;
     ++clicks_;
+    playInterfaceClick();
     if (!target || operation.empty()) return;
     target->sendMessage(Name(operation), argument.empty() ? MessageArg{} : MessageArg{argument});
 }

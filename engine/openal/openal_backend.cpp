@@ -39,6 +39,9 @@ void toAL(Vec3 v, ALfloat out[3]) {
     out[2] = -v.z;
 }
 
+// How wide a positional sound is: spread over 2 asin(r / d) of the listener's circle.
+constexpr float kSourceRadius = 4.5f;
+
 class OpenALBackend final : public AudioBackend {
 public:
     OpenALBackend(ALCdevice* device, ALCcontext* context, LPALCRENDERSAMPLESSOFT renderer)
@@ -46,6 +49,7 @@ public:
         select();
         // Gain falls as reference / distance beyond the near distance and stops falling at the far one.
         alDistanceModel(AL_INVERSE_DISTANCE_CLAMPED);
+        radius_ = alIsExtensionPresent("AL_EXT_SOURCE_RADIUS") ? kSourceRadius : 0;
     }
 
     ~OpenALBackend() override {
@@ -235,6 +239,10 @@ private:
             alSourcef(src, AL_REFERENCE_DISTANCE, nearest);
             alSourcef(src, AL_MAX_DISTANCE, std::max(s.maxDistance, nearest));
             alSourcef(src, AL_ROLLOFF_FACTOR, 1.0f);
+            // A sound is a body, not a point: near ones spread over both ears and only far
+            // ones narrow to where they are. A point to one side is silent in the other ear,
+            // which on headphones reads as a fault rather than as a direction.
+            if (radius_ > 0) alSourcef(src, AL_SOURCE_RADIUS, radius_);
         } else {
             // Heard the same everywhere: at the listener, and no fall-off.
             const ALfloat here[3] = {0, 0, 0};
@@ -265,6 +273,7 @@ private:
     std::vector<ALuint> idle_;
     Voice last_ = 0;
     bool held_ = false;  // the listener is paused
+    float radius_ = 0;   // metres; 0 where the library cannot spread a source
 };
 
 }  // namespace

@@ -2,7 +2,10 @@
 
 #include <cmath>
 
+#include "engine/base/errors.h"
+#include "engine/content/scene_file.h"
 #include "engine/scene/object.h"
+#include "engine/sound/mix.h"
 #include "engine/scene/register.h"
 
 namespace rl {
@@ -45,14 +48,14 @@ void AudioSource::onDisable() { stop(); }
 
 bool AudioSource::canPlay() const { return isActiveAndEnabled(); }
 
-VoiceSettings AudioSource::settings(float volumeScale) const {
+VoiceSettings AudioSource::settings(const AudioClip& sounding, float volumeScale) const {
     VoiceSettings s;
-    s.volume = volume * volumeScale;
+    s.volume = volume * volumeScale * sounding.mix;
     s.pitch = pitch;
     s.loop = loop;
     s.spatialBlend = spatialBlend;
     s.position = object().position();
-    s.minDistance = minDistance;
+    s.minDistance = std::max(minDistance, sounding.near);
     s.maxDistance = maxDistance;
     return s;
 }
@@ -76,13 +79,13 @@ void AudioSource::stopMain() {
 
 void AudioSource::play() {
     if (!canPlay()) return;
-    AudioBackend* b = backendNow();
     paused_ = false;
     stopMain();
     if (clip) {
         playing_ = true;
         playingClip_ = clip;
-        voice_ = b ? b->play(*clip, 0, settings(1)) : 0;
+        AudioSystem* sys = AudioSystem::current();
+        voice_ = sys ? sys->start(*clip, settings(*clip, 1)) : 0;
     }
     if (isPlaying()) enlist();
 }
@@ -115,10 +118,10 @@ void AudioSource::stop() {
 void AudioSource::playOneShot(const AudioClipRef& shot, float volumeScale) {
     if (!shot || !canPlay()) return;
     Voice v{shot, 0, volumeScale, 0};
-    if (AudioBackend* b = backendNow()) {
-        VoiceSettings s = settings(volumeScale);
+    if (AudioSystem* sys = AudioSystem::current()) {
+        VoiceSettings s = settings(*shot, volumeScale);
         s.loop = false;
-        v.id = b->play(*shot, 0, s);
+        v.id = sys->start(*shot, s);
     }
     oneShots_.push_back(std::move(v));
     if (isPlaying()) enlist();
@@ -142,7 +145,7 @@ void AudioSource::advance(float seconds) {
             if (loop && length > 0) time_ = repeat(time_, length);
             else stopMain();
         }
-        if (playing_ && voice_ && b) b->update(voice_, settings(1));
+        if (playing_ && voice_ && b) b->update(voice_, settings(*playingClip_, 1));
     }
 
     for (std::size_t i = 0; i < oneShots_.size();) {
@@ -154,7 +157,7 @@ void AudioSource::advance(float seconds) {
             continue;
         }
         if (b && v.id) {
-            VoiceSettings s = settings(v.volume);
+            VoiceSettings s = settings(*v.clip, v.volume);
             s.loop = false;
             b->update(v.id, s);
         }
@@ -181,10 +184,39 @@ void playClipAtPoint(const AudioClipRef& clip, Vec3 position, float volume) {
     AudioSystem* s = AudioSystem::current();
     if (!clip || !s) return;
     VoiceSettings settings;
-    settings.volume = volume;
+    settings.volume = volume * clip->mix;
     settings.spatialBlend = 1;
     settings.position = position;
-    s->points_.push_back({clip, 0, s->backend_->play(*clip, 0, settings)});
+    settings.minDistance = std::max(settings.minDistance, clip->near);
+    s->points_.push_back({clip, 0, s->start(*clip, settings)});
+}
+
+void playInterfaceClick() {
+    AudioSystem* s = AudioSystem::current();
+    if (!s) return;
+    AudioClipRef clip;
+    try {
+        const Content& content = s->engine_.content();
+        const std::string& name = MixTable::forFolder(content.dir()).click();
+        if (name.empty()) return;
+        clip = sounds(content).find(name);
+    } catch (const LoadError&) {
+        // The content's own loading reports the fault; a press still works without its click.
+        return;
+    }
+    if (!clip) return;
+    VoiceSettings settings;
+    settings.volume = clip->mix;
+    s->points_.push_back({clip, 0, s->start(*clip, settings), true});
+}
+
+AudioBackend::Voice AudioSystem::start(const AudioClip& clip, const VoiceSettings& settings) {
+    const Vec3 at = settings.spatialBlend >= 0.5f ? settings.position : kZero3;
+    for (const Start& s : startedThisFrame_)
+        if (s.clip == &clip && glm::length(s.position - at) < 0.5f) return 0;
+    startedThisFrame_.push_back({&clip, at});
+    ++voicesStarted_;
+    return backend_->play(clip, 0, settings);
 }
 
 // --- the system ---
@@ -216,6 +248,7 @@ void AudioSystem::setBackend(std::unique_ptr<AudioBackend> backend) {
 }
 
 void AudioSystem::frameBegin() {
+    startedThisFrame_.clear();
     const float dt = engine_.clock().unscaledDeltaTime();
     const bool held = AudioListener::paused();
     AudioListener* listener = listener_.get();
@@ -253,10 +286,12 @@ void AudioSystem::frameBegin() {
 }
 
 void AudioSystem::sceneLoaded(Scene&, ScenePreparation*) {
-    // Positional one-shots belong to the scene that played them.
-    for (const PointVoice& p : points_)
+    // Positional one-shots belong to the scene that played them; an interface click does not.
+    std::erase_if(points_, [&](const PointVoice& p) {
+        if (p.keep) return false;
         if (p.id) backend_->stop(p.id);
-    points_.clear();
+        return true;
+    });
 }
 
 RL_COMPONENT(AudioSource, RL_FIELDS(clip, volume, pitch, loop, playOnAwake, spatialBlend, minDistance, maxDistance))

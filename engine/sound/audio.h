@@ -29,6 +29,11 @@ public:
     float length = 0;  // seconds
     int frequency = 44100;
     std::vector<float> samples;  // mono; may be empty headless
+    // Its place in the mix (engine/sound/mix.h), set by the sound catalogue: a factor on every
+    // play, and the distance within which a positional play is heard at full level (0: the
+    // source's own).
+    float mix = 1;
+    float near = 0;
 };
 using AudioClipRef = std::shared_ptr<const AudioClip>;
 
@@ -86,7 +91,7 @@ private:
     bool canPlay() const;
     void enlist();
     void stopMain();
-    VoiceSettings settings(float volumeScale) const;
+    VoiceSettings settings(const AudioClip& sounding, float volumeScale) const;
 
     bool playing_ = false;
     bool paused_ = false;
@@ -120,6 +125,11 @@ private:
 // call with a null clip or when no engine runs (then nothing happens). It ends with its clip
 // or when another scene is loaded.
 void playClipAtPoint(const AudioClipRef& clip, Vec3 position, float volume = 1);
+
+// The interface's click (the mix's "click" sound of the running engine's content folder),
+// heard the same everywhere. It sounds on through a scene load, since a press often loads
+// one. Nothing happens without an engine, a mix or a click sound.
+void playInterfaceClick();
 
 // ---------------------------------------------------------------------------------------------
 // Back ends
@@ -188,6 +198,8 @@ public:
     // Sources with something sounding (paused ones leave the list), and positional one-shots.
     int sourcesInPlay() const { return static_cast<int>(sources_.size()); }
     int pointVoices() const { return static_cast<int>(points_.size()); }
+    // Voices given to the back end since the system was made: each start of a sound once.
+    long voicesStarted() const { return voicesStarted_; }
 
     void frameBegin() override;
     void sceneLoaded(Scene& scene, ScenePreparation* prepared) override;
@@ -196,17 +208,29 @@ private:
     friend class AudioSource;
     friend class AudioListener;
     friend void playClipAtPoint(const AudioClipRef&, Vec3, float);
+    friend void playInterfaceClick();
     struct PointVoice {
         AudioClipRef clip;
         float time = 0;
         AudioBackend::Voice id = 0;
+        bool keep = false;  // sounds on through a scene load
     };
+    struct Start {
+        const AudioClip* clip;
+        Vec3 position;
+    };
+    // Starts a voice on the back end, unless the same clip already started at the same place
+    // in this frame: two parts of the game answering one event (a jump heard from two
+    // sources) would otherwise sound it doubled. The model plays on either way.
+    AudioBackend::Voice start(const AudioClip& clip, const VoiceSettings& settings);
 
     static inline AudioSystem* current_ = nullptr;
     Engine& engine_;
     std::unique_ptr<AudioBackend> backend_;
     std::vector<Ref<AudioSource>> sources_;
     std::vector<PointVoice> points_;
+    std::vector<Start> startedThisFrame_;
+    long voicesStarted_ = 0;
     Ref<AudioListener> listener_;
 };
 

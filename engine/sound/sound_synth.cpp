@@ -256,14 +256,24 @@ void makeShot(Settings& r, Canvas& c, Noise& noise) {
     const double decay = r.number("decay", 0.04, 0.005, 1);
     const double brightness = r.number("brightness", 7000, 500, 16000);
     const double tail = r.number("tail", 0.12, 0.01, 3);
+    const double body = r.number("body", 0.9, 0, 2);
+    const double boom = r.number("boom", 0, 0, 2);
+    const double distance = r.number("distance", 0, 0, 1);
     r.done();
-    LowPass crack(brightness, c.rate), room(900, c.rate);
+    // Far away the crack dulls, the chest thump is lost and the valley answers: what is left
+    // is mid-band, thin, with a slap of echo.
+    LowPass crack(brightness * (1 - 0.6 * distance), c.rate), room(900, c.rate), thin(600, c.rate);
     Envelope burst(0.0005, decay, c.rate), echo(0.003, tail, c.rate);
     for (std::size_t k = 0; k < c.s.size(); ++k) {
         const double x = noise.next();
-        c.s[k] += crack.step(x) * 1.6 * burst.step() + room.step(x) * 1.2 * echo.step();
+        const double cracked = crack.step(x);
+        const double v = cracked * 1.6 * burst.step() + room.step(x) * 1.2 * (1 + distance) * echo.step();
+        c.s[k] += distance > 0 ? v - distance * thin.step(v) : v;
     }
-    thud(c, noise, 0, thumpHz, 0.07, 0.9);
+    if (distance > 0) swell(c, noise, 0.045, std::min(tail * 2, c.seconds() - 0.045), 1400, 900, 1.2, 0.5 * distance, 0.15);
+    thud(c, noise, 0, thumpHz, 0.07, body * (1 - 0.8 * distance));
+    // A heavy rifle's report rolls on after the crack.
+    if (boom > 0) thud(c, noise, 0.01, thumpHz * 0.7, std::min(tail * 0.4, c.seconds() / 8), boom, 0.4, 700);
 }
 
 void makeSilenced(Settings& r, Canvas& c, Noise& noise) {
@@ -393,11 +403,16 @@ void makeReload(Settings& r, Canvas& c, Noise& noise) {
 void makeExplosion(Settings& r, Canvas& c, Noise& noise) {
     const double rumbleHz = r.number("rumble", 45, 20, 200);
     const double decay = r.number("decay", 0.5, 0.05, 5);
+    const double roar = r.number("roar", 1, 0, 3);
     r.done();
     LowPass crack(5000, c.rate), body1(600, c.rate), body2(600, c.rate), low1(120, c.rate), low2(120, c.rate);
+    BandPass mid(1100, 0.6, c.rate);
     const double length = c.seconds();
     Envelope glide(0, 0.1, c.rate), flash(0.0005, 0.03, c.rate), blast(0.005, decay, c.rate), rumble(0.01, decay * 1.6, c.rate),
-        thinning(0, decay * 1.5, c.rate);
+        thinning(0, decay * 1.5, c.rate), roaring(0.004, decay * 0.6, c.rate);
+    // The rumble dies away to nothing before the clip ends, whatever its length: a tail cut
+    // off part-way down is heard as a thud of silence.
+    const double fadeFrom = length * 0.45;
     double phase = 0;
     for (std::size_t k = 0; k < c.s.size(); ++k) {
         const double t = c.t(k);
@@ -406,11 +421,54 @@ void makeExplosion(Settings& r, Canvas& c, Noise& noise) {
         double v = crack.step(x) * 1.5 * flash.step();
         v += body2.step(body1.step(x)) * 4.0 * blast.step();
         v += (std::sin(phase) * 0.8 + low2.step(low1.step(x)) * 12.0) * rumble.step();
+        // The roar a small speaker can give: without it a phone plays a blast as a click.
+        v += mid.step(x) * 2.5 * roar * roaring.step();
         // Debris: sparse crackles, thinning out.
         const double debris = 0.004 * thinning.step();
         if (t < length * 0.6 && noise.next() > 1 - debris) v += noise.next() * 0.4;
+        if (t > fadeFrom) {
+            const double f = std::cos(kPi / 2 * std::min(1.0, (t - fadeFrom) / (length - fadeFrom)));
+            v *= f * f;
+        }
         c.s[k] += v;
     }
+}
+
+// Wind: a band of noise that rises and falls in gusts, whole gusts to the clip so it loops.
+void makeWind(Settings& r, Canvas& c, Noise& noise) {
+    const double hz = r.number("hz", 700, 100, 5000);
+    const int gusts = r.whole("gusts", 3, 1, 32);
+    const double q = r.number("q", 0.7, 0.3, 10);
+    r.done();
+    const std::size_t n = c.s.size();
+    // Filtered past the end and crossfaded over the start, so the seam is noise like the rest.
+    const std::size_t overlap = std::min(n / 4, static_cast<std::size_t>(0.25 * c.rate));
+    std::vector<double> raw(n + overlap);
+    BandPass band(hz, q, c.rate), whistle(hz * 2.2, 4, c.rate);
+    const double length = c.seconds();
+    for (std::size_t k = 0; k < raw.size(); ++k) {
+        const double u = std::fmod(c.t(k) / length, 1.0);
+        const double gust = 0.55 + 0.3 * std::sin(kTau * gusts * u) + 0.15 * std::sin(kTau * (2 * gusts + 1) * u + 1.3);
+        if (k % 32 == 0) band.set(hz * (0.8 + 0.4 * gust), q, c.rate);
+        const double x = noise.next();
+        raw[k] = (band.step(x) + 0.25 * gust * whistle.step(x)) * gust;
+    }
+    for (std::size_t k = 0; k < n; ++k) c.s[k] = raw[k];
+    for (std::size_t k = 0; k < overlap; ++k) {
+        const double w = (static_cast<double>(k) + 0.5) / static_cast<double>(overlap);
+        c.s[k] = raw[k] * std::sqrt(w) + raw[n + k] * std::sqrt(1 - w);
+    }
+}
+
+// A confirmation: a dull knock under a bright ring, the knock as heavy as `weight`.
+void makeConfirm(Settings& r, Canvas& c, Noise& noise) {
+    const double hz = r.number("hz", 1400, 200, 8000);
+    const double weight = r.number("weight", 0.6, 0, 1);
+    r.done();
+    ping(c, 0, std::min(hz, 0.45 * c.rate), std::min(0.12, c.seconds() / 7), 0.8);
+    ping(c, 0.06, std::min(hz * 1.5, 0.45 * c.rate), std::min(0.1, c.seconds() / 7), 0.5);
+    if (weight > 0) thud(c, noise, 0, 160, 0.04, weight, 0.5, 900);
+    click(c, noise, 0, 5000, 0.5);
 }
 
 void makeMusic(Settings& r, Canvas& c, Noise& noise) {
@@ -481,6 +539,7 @@ const std::vector<Kind>& kinds() {
         {"loop", makeLoop, true},          {"jump", makeJump, false},          {"land", makeLand, false},
         {"hurt", makeHurt, false},         {"reload", makeReload, false},      {"explosion", makeExplosion, false},
         {"music", makeMusic, true},        {"whoosh", makeWhoosh, false},      {"impact", makeImpact, false},
+        {"wind", makeWind, true},          {"confirm", makeConfirm, false},
     };
     return all;
 }

@@ -11,8 +11,9 @@
 // RecipeError that names the place within the recipe.
 //
 // The kinds: "tone", "beep", "shot", "silenced", "click", "footstep", "loop", "jump", "land",
-// "hurt", "reload", "explosion", "music", "whoosh", "impact". The looping ones ("footstep",
-// "loop", "music") are periodic over the clip's length, so they wrap without a click.
+// "hurt", "reload", "explosion", "music", "whoosh", "impact", "wind", "confirm". The looping
+// ones ("footstep", "loop", "music", "wind") are periodic over the clip's length, so they wrap
+// without a click. An explosion's rumble always dies away to silence by the clip's end.
 #include <string>
 #include <string_view>
 #include <vector>

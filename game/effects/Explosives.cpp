@@ -129,6 +129,7 @@ void explosionForce::playBlastSound() {
     const rl::AudioClipRef clip = explodeSounds[k];
     source->clip = clip;
     source->pitch = 0.8f + 0.2f * randomValue();
+    source->spatialBlend = 1;  // heard from where it bursts, like the grenade that set it off
     source->playOneShot(clip, 1);
     std::swap(explodeSounds[0], explodeSounds[k]);
 }
