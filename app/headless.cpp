@@ -46,12 +46,15 @@ std::string usage() {
            "  --prefs FILE         preferences file to read and write\n"
            "  --content DIR        the content folder (default: the game's own)\n"
            "  --log FILE           write the log to FILE\n"
-           "  --log-level L        trace, debug, info, warn or error (default info)\n"
+           "  --log-level L        trace, debug, info, warn or error (default info; the console shows\n"
+           "                       warnings and errors unless this asks for more without --log)\n"
            "  --report FILE        write a JSON report at exit\n"
            "  --ads-ready          every advertising network has every kind of advertisement ready\n"
            "in the window (without --headless):\n"
            "  --screenshot FILE    write a PNG of the last frame (with --frames N: of frame N), then quit\n"
-           "  --window WxH         the window's size in pixels (default 1280x720), e.g. 1600x720 for a 20:9 phone\n"
+           "  --window WxH         the window's size in pixels, e.g. 1600x720 for a 20:9 phone (default: 16:9,\n"
+           "                       four fifths of the screen; a size larger than the screen is shrunk to fit)\n"
+           "  --fullscreen         fill the monitor, at its own resolution\n"
            "  --touch              the mouse works the on-screen touch controls\n"
            "  --debug-overlay      show draw calls, triangles and frame time\n";
 }
@@ -71,6 +74,7 @@ std::optional<RunOptions> parseOptions(const std::vector<std::string>& args, std
         else if (a == "--ads-ready") o.adsReady = true;
         else if (a == "--touch") o.touch = true;
         else if (a == "--debug-overlay") o.debugOverlay = true;
+        else if (a == "--fullscreen") o.fullscreen = true;
         else if (a == "--screenshot") {
             auto v = value();
             if (!v) return std::nullopt;
@@ -148,6 +152,7 @@ std::optional<RunOptions> parseOptions(const std::vector<std::string>& args, std
                 return std::nullopt;
             }
             o.logLevel = *level;
+            o.logLevelGiven = true;
         } else {
             error = "unknown option " + a;
             return std::nullopt;
@@ -161,11 +166,21 @@ std::optional<RunOptions> parseOptions(const std::vector<std::string>& args, std
         error = "--seconds and --frames cannot be combined";
         return std::nullopt;
     }
-    if (o.headless && (o.screenshot || o.touch || o.debugOverlay || o.windowSize)) {
-        error = "--screenshot, --touch, --debug-overlay and --window need the window (leave out --headless)";
+    if (o.headless && (o.screenshot || o.touch || o.debugOverlay || o.windowSize || o.fullscreen)) {
+        error = "--screenshot, --touch, --debug-overlay, --window and --fullscreen need the window (leave out --headless)";
+        return std::nullopt;
+    }
+    if (o.fullscreen && o.windowSize) {
+        error = "--window and --fullscreen cannot be combined";
         return std::nullopt;
     }
     return o;
+}
+
+rl::LogLevel consoleLevel(const RunOptions& options) {
+    const rl::LogLevel quiet = std::max(options.logLevel, rl::LogLevel::Warn);
+    if (options.quietConsole || options.log || !options.logLevelGiven) return quiet;
+    return options.logLevel;
 }
 
 int runHeadless(const RunOptions& options) {
@@ -176,10 +191,8 @@ int runHeadless(const RunOptions& options) {
     if (options.log) {
         std::string error;
         if (!rl::Log::openFile(*options.log, options.logLevel, &error)) return fail(error);
-        rl::Log::setConsoleLevel(std::max(options.logLevel, rl::LogLevel::Warn));
-    } else {
-        rl::Log::setConsoleLevel(options.quietConsole ? std::max(options.logLevel, rl::LogLevel::Warn) : options.logLevel);
     }
+    rl::Log::setConsoleLevel(consoleLevel(options));
     rl::Random::seed(options.seed);
 
     try {

@@ -23,14 +23,16 @@ struct RunOptions {
     std::optional<std::filesystem::path> input;
     std::optional<std::filesystem::path> prefs;
     std::optional<std::filesystem::path> content;
-    std::optional<std::pair<int, int>> windowSize;  // the window's width and height
+    std::optional<std::pair<int, int>> windowSize;  // the window's width and height (default: from the screen)
+    bool fullscreen = false;                         // the window fills the monitor
     std::optional<std::filesystem::path> log;
     rl::LogLevel logLevel = rl::LogLevel::Info;
+    bool logLevelGiven = false;
     std::optional<std::filesystem::path> report;
     bool adsReady = false;
     bool help = false;
-    // The console shows warnings and errors only (the log file, if any, keeps the level): the
-    // play command's demo, where the game's diagnostic lines would bury its summary.
+    // The console keeps to warnings and errors even with --log-level: the play command's demo,
+    // where the game's diagnostic lines would bury its summary.
     bool quietConsole = false;
     // The window only.
     std::optional<std::filesystem::path> screenshot;  // a PNG of the last frame run (--frames N)
@@ -41,6 +43,10 @@ struct RunOptions {
 // Parses the command line; on a fault returns nullopt with one line in `error`.
 std::optional<RunOptions> parseOptions(const std::vector<std::string>& args, std::string& error);
 std::string usage();
+// What the console shows: warnings and errors, unless --log-level asks for more and no --log
+// file takes the lines (the file keeps everything at its level). A minute of play writes
+// thousands of diagnostic lines, which would bury what the console is for.
+rl::LogLevel consoleLevel(const RunOptions& options);
 
 // Runs and returns the exit status; a fault writes one line to standard error.
 int runHeadless(const RunOptions& options);

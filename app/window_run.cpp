@@ -39,8 +39,11 @@ void loadFirstScene(rl::Engine& engine, const RunOptions& options) {
 }  // namespace
 
 int runWindowed(const RunOptions& options) {
+    // Before the window, so that its word on the size it takes reaches the console as meant.
+    rl::Log::setConsoleLevel(consoleLevel(options));
     rl::WindowOptions windowOptions;
     if (options.windowSize) std::tie(windowOptions.width, windowOptions.height) = *options.windowSize;
+    windowOptions.fullscreen = options.fullscreen;
     rl::Window window(windowOptions);
     if (options.log) {
         std::string error;
@@ -49,7 +52,6 @@ int runWindowed(const RunOptions& options) {
             return 1;
         }
     }
-    rl::Log::setConsoleLevel(std::max(options.logLevel, rl::LogLevel::Warn));
     rl::Random::seed(options.seed);
 
     rl::EngineOptions engineOptions;

@@ -1,5 +1,6 @@
 #include "game/player/playercontroller.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/base/log.h"
@@ -16,6 +17,14 @@ namespace {
 const rl::Name kJump{"jump"};
 const rl::Name kGrounded{"grounded"};
 const rl::Name kSpeed{"speed"};
+
+// The fall of a dead man's view: down to lying height and over on its side, in this long.
+constexpr float kFallSeconds = 0.6f;
+constexpr float kLyingHeight = 0.3f;
+constexpr float kLyingRoll = 75;  // degrees
+// A hurt sound plays to its end, and the next waits this much longer (unscaled seconds), so a
+// stream of hits groans now and then instead of clicking every frame.
+constexpr float kHurtGap = 0.25f;
 }  // namespace
 
 void playercontroller::awake() {
@@ -48,6 +57,11 @@ void playercontroller::ladderChanged(bool inside, rl::Vec3 position, rl::Vec3 fa
 void playercontroller::frame() {
     const float dt = rl::gameClock().deltaTime();
     const float now = rl::gameClock().time();
+    if (isDie) {
+        fallDead(dt);
+        showHealth();
+        return;
+    }
     const playermove::Tuning& t = *this;
 
     // Others change these between frames: the step sees their word and they see its.
@@ -168,14 +182,43 @@ void playercontroller::applyAfterMove(const playermove::Landing& landing) {
 }
 
 void playercontroller::showHealth() {
-    // Halves go to the even neighbour: 95 shows "10", 85 shows "8".
-    const long shown = std::lrint(hitpoints / 10.0f);
+    // Halves go to the even neighbour: 95 shows "10", 85 shows "8". Hits after death take
+    // health below zero; the label stops at "0".
+    const float left = std::max(hitpoints, 0.0f);
+    const long shown = std::lrint(left / 10.0f);
     healthtext->text = std::to_string(shown);
-    painflashtexture->crossFadeAlpha(1 - hitpoints / 100, 0.5f, false);
+    painflashtexture->crossFadeAlpha(1 - left / 100, 0.5f, false);
+}
+
+void playercontroller::die() {
+    isDie = true;
+    // Control ends: no walking, no turning, no looking up or down, no steps sounding on.
+    rotatescript->setEnabled(false);
+    if (rl::SceneObject* view = mycamera.get()) {
+        if (auto* look = view->getComponent<camerarotate>()) look->setEnabled(false);
+        fallFrom = {view->localPosition().y, view->localRotation()};
+    }
+    myAudioSource->pause();
+    running = false;
+}
+
+void playercontroller::fallDead(float dt) {
+    rl::SceneObject* view = mycamera.get();
+    if (!view || deadFor >= kFallSeconds) return;
+    deadFor = std::min(deadFor + dt, kFallSeconds);
+    // Eased out: quick at first, settling on the ground.
+    const float f = deadFor / kFallSeconds;
+    const float e = 1 - (1 - f) * (1 - f);
+    const rl::Vec3 local = view->localPosition();
+    view->setLocalPosition({local.x, rl::lerp(fallFrom.height, kLyingHeight, e), local.z});
+    // Level again, and over on its side.
+    const rl::Quat lying = rl::fromEuler({0, rl::toEuler(fallFrom.rotation).y, kLyingRoll});
+    view->setLocalRotation(rl::slerp(fallFrom.rotation, lying, e));
 }
 
 void playercontroller::Damage(float damage) {
-    if (!myAudioSource->isPlaying() && hitpoints >= 0 && !hurtsounds.empty()) {
+    const float heard = rl::gameClock().unscaledTime();
+    if (!myAudioSource->isPlaying() && hitpoints >= 0 && !isDie && !hurtsounds.empty() && heard >= nextHurt) {
         // Never the same hurt sound twice in a row: the one played moves to place 0, which
         // is never drawn. With a single clip there is nothing to vary.
         const std::size_t n = hurtsounds.size();
@@ -184,6 +227,7 @@ void playercontroller::Damage(float damage) {
         voice.clip = hurtsounds[i];
         voice.pitch = 0.9f + 0.1f * randomValue();
         voice.play();
+        nextHurt = heard + (voice.clip ? voice.clip->length / std::max(voice.pitch, 0.01f) : 0) + kHurtGap;
         hurtsounds[i] = hurtsounds[0];
         hurtsounds[0] = voice.clip;
     }
@@ -197,7 +241,7 @@ void playercontroller::Damage(float damage) {
             if (auto* s = parent->getComponent<rl::AudioSource>()) s->setEnabled(true);
         }
         if (rl::SceneObject* gun = rl::findObject(objects::Gunspring)) gun->setActive(false);
-        isDie = true;
+        die();
     }
 }
 

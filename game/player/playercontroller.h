@@ -60,6 +60,7 @@ public:
     void ladderChanged(bool inside, rl::Vec3 position, rl::Vec3 facing, rl::Vec3 upTheLadder) override;
 
     float hitPoints() const { return hitpoints; }
+    bool isDead() const { return isDie; }
     bool isCrouching() const { return movement.crouching; }
 
 private:
@@ -69,6 +70,9 @@ private:
     void playSteps(playermove::Gait gait);
     void showHealth();
     bool roomAbove() override;
+    // Death: the controls let go and the view falls to the ground.
+    void die();
+    void fallDead(float dt);
 
     rl::ObjectRef reference;  // carries the camera's yaw only
     // The step's own state; canrun, canclimb and running are copied in and out around it, as
@@ -76,6 +80,12 @@ private:
     playermove::State movement;
     float hitpoints = 100;
     bool isDie = false;
+    float deadFor = 0;  // game seconds of the view's fall so far
+    struct {
+        float height = 0;
+        rl::Quat rotation{1, 0, 0, 0};
+    } fallFrom;  // the view as death found it
+    float nextHurt = 0;  // unscaled time before which no hurt sound starts
     rl::Ref<rl::Animator> weaponanimator, headanimator;
     rl::Ref<rl::CharacterController> controller;
     rl::Ref<playerrotate> rotatescript;

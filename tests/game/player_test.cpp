@@ -158,7 +158,7 @@ TEST_F(PlayerTest, DamageLowersHealthShowsItAndFillsThePainOverlay) {
         float health;
         const char* label;
     };
-    const Case cases[] = {{100, "10"}, {95, "10"}, {85, "8"}, {5, "0"}, {0, "0"}, {-15, "-2"}};
+    const Case cases[] = {{100, "10"}, {95, "10"}, {85, "8"}, {5, "0"}, {0, "0"}, {-15, "0"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.health);
         TearDown();
@@ -171,9 +171,7 @@ TEST_F(PlayerTest, DamageLowersHealthShowsItAndFillsThePainOverlay) {
         auto* label = engine().scene().find("HUD/Health")->getComponent<rl::Text>();
         EXPECT_EQ(label->text, c.label);
         auto* flash = engine().scene().find("HUD/PainFlash")->getComponent<rl::RawImage>();
-        if (c.health >= 0) {
-            EXPECT_NEAR(flash->fadeAlpha(), 1 - c.health / 100, 0.01);
-        }
+        EXPECT_NEAR(flash->fadeAlpha(), 1 - std::max(c.health, 0.0f) / 100, 0.01);
     }
 }
 

@@ -25,7 +25,7 @@ protected:
         return std::system(cmd.c_str());
     }
     std::string game(const std::string& args) const {
-        return quote(RIDGELINE_BINARY) + " --scene Level1.1 --prefs " + quote(path("prefs.json").string()) + " " + args;
+        return quote(RIDGELINE_BINARY) + " --scene Level1.1 --window 1280x720 --prefs " + quote(path("prefs.json").string()) + " " + args;
     }
     // The start of a script that plays the game in the background: $pid is the game, $wid its
     // window, active once it exists.
