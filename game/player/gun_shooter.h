@@ -2,7 +2,8 @@
 // What the player's hand-held guns share: the rifle (CXshooter) and the sniper rifle
 // (SniperShooter). Every frame a gun moves between its normal, aiming, running and retracted
 // poses, zooms the main and weapon cameras, fires while "Fire1" is held (once per playback of
-// its fire clip), counts rounds in the clip and in reserve, reloads and throws grenades. The
+// its fire clip), kicks the view up on each shot by a fixed angle that eases back, counts
+// rounds in the clip and in reserve, reloads and throws grenades (one at a time). The
 // bullets are cast by the RayFirer on `rayfirer`; the multi-frame work runs as timed sequences.
 //
 //   pose      retracted (a grenade or knife rig is out) > running > free (aim or normal)
