@@ -70,7 +70,12 @@ void DamageEnemy::flinch() {
 
 void DamageEnemy::countOffFallen() { --LevelLogic::enemyTerroristInScene; }
 
-void DamageEnemy::falling(const damage::Hit&) { countOffFallen(); }
+void DamageEnemy::falling(const damage::Hit&) {
+    // The sniper bullet's strike has already counted a tower soldier off his own counter: once
+    // is enough, and the soldiers' counter is for the soldiers still standing.
+    if (object().compareTag(tags::TowerTerrorist)) return;
+    countOffFallen();
+}
 
 void DamageEnemy::CopyTransformsRecurse(const rl::SceneObject& src, rl::SceneObject& dst) {
     dst.setPositionAndRotation(src.position(), src.rotation());

@@ -4,7 +4,7 @@
 // by the message "BulletHit"; the sniper bullet calls Damage directly and also leaves hit
 // effects and a hit sound. The first "BulletHit" of the program run sends every soldier after
 // the player. Both end in takeHit (kits/damage): when the points run out the soldier is
-// counted off the level, a body is left in its place for 5 s and the soldier is removed at
+// counted off the level (a tower soldier by the strike, on the tower counter only), a body is left in its place for 5 s and the soldier is removed at
 // the end of the frame.
 //
 // An enemy at 0 hit points or below is dead and ignores every further amount (a sniper hit on
@@ -46,8 +46,9 @@ public:
 
     bool dead() const override { return HP <= 0; }
 
-    // A fallen enemy is one soldier fewer for the level, whatever its tag: a tower soldier's
-    // death counts him off the soldiers too. Hit-zone targets fall by the same rule.
+    // A fallen soldier is one soldier fewer for the level; hit-zone targets fall by the same
+    // rule. A fallen tower soldier is not: the sniper bullet's strike counts him off the tower
+    // counter, and only that one.
     static void countOffFallen();
 
 protected:

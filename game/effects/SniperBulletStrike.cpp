@@ -109,7 +109,7 @@ bool SniperBulletStrike::endsLevel(const rl::RaycastHit& hit) const {
         lowers = lowers || downed > 0;
     }
     if (rule.hurtsSoldier && fells(struck)) {
-        --terrorists;  // a fallen tower soldier is one soldier fewer too
+        if (!rule.countsOff) --terrorists;  // a tower soldier is counted off his own counter only
         lowers = true;
     }
     return lowers && terrorists <= 0 && vehicles <= 0 && towers <= 0;

@@ -37,7 +37,7 @@ void FollowBehavior::PlayShootSound() { soldier::playShot(*this, shootSound); }
 //   followApproachDistance -> Pausing (idle clip), the agent halted from the next frame.
 // Pausing: agent halted, idle clip, a quick turn to the aim point, a shot sound every 2/15 s;
 //   the first frame switches the particles on and schedules "PatrolOnAction" 1.5 s later,
-//   which hands over to the PatrolActionBehavior. A paused level switches the particles off and
+//   which hands over to the PatrolActionBehavior. At a dead player it only stands and turns. A paused level switches the particles off and
 //   halts the agent, nothing else.
 void FollowBehavior::frame() {
     if (LevelLogic::gamePaused) {
@@ -63,6 +63,10 @@ void FollowBehavior::frame() {
     animation.crossFade(rl::Name(soldier::clipOf(followIdleAnimation, "followIdleAnimation").name), 0.2f);
     const rl::Quat aim = rl::lookRotation(followPlayer->position() - object().position());
     object().setRotation(rl::slerp(object().rotation(), aim, 5 * dt));
+    if (soldier::playerDown(*followTarget)) {
+        particle->ChangeState(false);
+        return;
+    }
     if (shots_.fire(rl::gameClock().time())) PlayShootSound();
     if (!startPatrolAction) {
         particle->ChangeState(true);

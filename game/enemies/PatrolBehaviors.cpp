@@ -57,14 +57,14 @@ void PatrolSoldier::start() {
 void PatrolSoldier::fire() {
     UpdateWaitingForNextMove();
     PlayRandomIdleAnimation();  // a fresh idle clip every frame of the stay
-    if (shots_.fire(rl::gameClock().time())) PlayShootSound();
-    if (variant_.damages) {
-        // Every frame of the stay with a clear line: the damage per second grows with the
-        // frame rate, as the shot cadence does not gate it.
-        if (rl::Collider* hit = soldier::firstHit(object().position(), followTarget->position());
-            hit && hit->object().compareTag(tags::Player))
-            hit->object().sendMessage(messages::Damage, damage);
+    if (variant_.aimsAtTarget && soldier::playerDown(*followTarget)) {
+        particle->ChangeState(false);
+        return;
     }
+    if (shots_.fire(rl::gameClock().time())) PlayShootSound();
+    // Every frame of the stay with a clear line, the frame's share: the same per second at any
+    // frame rate.
+    if (variant_.damages) soldier::hurtOnSight(object(), *followTarget, damage);
     particle->ChangeState(true);
     const rl::Quat aim = rl::lookRotation(followPlayer->position() - object().position());
     object().setRotation(rl::slerp(object().rotation(), aim, 5 * rl::gameClock().deltaTime()));
@@ -75,8 +75,8 @@ void PatrolSoldier::fire() {
 //   (agent halted, stay drawn, idle clip).
 // WaitingForNextMove: the stay counts down; below 0 -> the next point in order,
 //   MovingToNextPatrolPoint (walk clip). The firing variants fire on every frame of it: a
-//   fresh idle clip, a shot sound every 2/15 s, damage on a clear line, particles on, a quick
-//   turn to the aim point.
+//   fresh idle clip, a shot sound every 2/15 s, damage on a clear line (the frame's share),
+//   particles on, a quick turn to the aim point; at a dead player only the stay and the clip.
 // Before either, the calm soldier looks for the player; the alerted one only freezes while
 // the level is paused (particles off, agent halted).
 void PatrolSoldier::frame() {
@@ -88,7 +88,7 @@ void PatrolSoldier::frame() {
     if (variant_.watches) {
         // The calm soldier looks for the player every frame, before anything else.
         rl::SceneObject& player = soldier::tagged(tags::Player);
-        if (rl::Collider* hit = soldier::firstHit(object().position(), player.position())) {
+        if (rl::Collider* hit = soldier::sightHit(object(), player)) {
             rl::Log::debug("{}", hit->object().name());
             if (hit->object().compareTag(tags::Player)) soldier::own<FollowBehavior>(*this, "FollowBehavior").setEnabled(true);
         }

@@ -39,7 +39,7 @@ public:
     rl::Ref<rl::NavMeshAgent> navAgent;
     rl::Ref<GunParticles> particle;
     rl::AudioClipRef shootSound;
-    float damage = 0;
+    float damage = 0;  // per frame of fire at 60 frames per second; scaled by the frame time
     rl::ObjectRef followPlayer;  // the point turned to while firing
 
     void start() override;

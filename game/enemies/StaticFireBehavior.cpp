@@ -28,8 +28,9 @@ void StaticFireBehavior::restTurn() {
 //   cycle start  the clock passed the cycle's start: particles off, standing clip, next start
 //                in 8 s, rest from now on ("StopEffect" at once, "StartEffect" 3 s later)
 //   rest         fire held: turn toward returnPosition; "StartEffect" -> fire
-//   fire         fire released: damage on a clear line, fire clip, turn toward the aim point,
-//                particles on, a shot sound every 2/15 s; the next cycle start -> rest
+//   fire         fire released: damage on a clear line (the frame's share), fire clip, turn
+//                toward the aim point, particles on, a shot sound every 2/15 s; the next cycle
+//                start -> rest. A dead player draws no fire: particles off, nothing else.
 // A paused level only keeps the particles off.
 void StaticFireBehavior::frame() {
     if (LevelLogic::gamePaused) {
@@ -51,9 +52,11 @@ void StaticFireBehavior::frame() {
         return;
     }
 
-    if (rl::Collider* hit = soldier::firstHit(object().position(), followTarget->position());
-        hit && hit->object().compareTag(tags::Player))
-        hit->object().sendMessage(messages::Damage, damage);
+    if (soldier::playerDown(*followTarget)) {
+        particle->ChangeState(false);
+        return;
+    }
+    soldier::hurtOnSight(object(), *followTarget, damage);
     rl::ClipAnimation& animation = soldier::animation(*this);
     animation.stop(rl::Name(soldier::clipOf(standingAnimation, "standingAnimation").name));
     animation.crossFade(rl::Name(soldier::clipOf(fireAnimation, "fireAnimation").name), kFade);

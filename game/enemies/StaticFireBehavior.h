@@ -1,7 +1,8 @@
 #pragma once
 // A soldier that holds one spot and fires at the player in a fixed 8-second cycle of the game
 // clock: 3 s of rest turned toward a rest point, then 5 s of fire turned slowly toward the
-// player's aim point, with damage on every frame of clear line to the player. It freezes
+// player's aim point, with damage on every frame of clear line to the player (its share of the
+// 60-frames-per-second amount, so the same per second at any frame rate). It freezes
 // while the level is paused (particles off); the clock-based cycle goes on underneath.
 #include "engine/animation/clip_animation.h"
 #include "engine/scene/component.h"
@@ -19,7 +20,7 @@ public:
     rl::AnimationClipRef fireAnimation;
     rl::AnimationClipRef standingAnimation;  // at the start of each cycle
     rl::Ref<GunParticles> particle;
-    float damage = 0;  // sent with each "Damage"
+    float damage = 0;  // per frame of fire at 60 frames per second; scaled by the frame time
 
     void start() override;
     void frame() override;

@@ -36,6 +36,7 @@ void TowerSoliderAI::UpdateWaitingForNextMove() {
 void TowerSoliderAI::PlayShootSound() { soldier::playShot(*this, shootSound); }
 
 void TowerSoliderAI::start() {
+    shots_ = ShotCadence(ShotCadence::kTowerGap);
     patrol_.restart();
     PlayRandomWalkAnimation();
     followTarget = rl::findWithTag(tags::Player);
@@ -43,11 +44,12 @@ void TowerSoliderAI::start() {
 }
 
 void TowerSoliderAI::fire() {
-    const float now = rl::gameClock().time();
-    if (shots_.fire(now)) PlayShootSound();
-    if (rl::Collider* hit = soldier::firstHit(object().position(), followTarget->position());
-        hit && hit->object().compareTag(tags::Player))
-        hit->object().sendMessage(messages::Damage, damage);
+    if (soldier::playerDown(*followTarget)) {
+        particle->ChangeState(false);
+        return;
+    }
+    if (shots_.fire(rl::gameClock().time())) PlayShootSound();
+    soldier::hurtOnSight(object(), *followTarget, damage);
     particle->ChangeState(true);
     const rl::Quat aim = rl::lookRotation(followPlayer->position() - object().position());
     object().setRotation(rl::slerp(object().rotation(), aim, 5 * rl::gameClock().deltaTime()));
@@ -56,8 +58,9 @@ void TowerSoliderAI::fire() {
 // MovingToNextPatrolPoint: face the destination, step along the forward axis, particles off;
 //   within 0.5 of it -> WaitingForNextMove (stay drawn, idle clip).
 // WaitingForNextMove: the stay counts down (below 0 -> next point, MovingToNextPatrolPoint,
-//   walk clip); at points 0, 1 and 3 it fires: shot sound, damage on a clear line, particles
-//   on, a quick turn to the aim point. No pause check.
+//   walk clip); at points 0, 1 and 3 it fires: a shot sound every kTowerGap, damage on a
+//   clear line (the frame's share), particles on, a quick turn to the aim point; at a dead
+//   player it holds fire (particles off). No pause check.
 void TowerSoliderAI::frame() {
     if (patrol_.waiting()) {
         UpdateWaitingForNextMove();

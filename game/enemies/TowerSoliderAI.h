@@ -32,7 +32,7 @@ public:
     rl::Ref<WaypointRoute> circuit;  // its Waypoints are the patrol points
     rl::AudioClipRef shootSound;
     rl::Ref<GunParticles> particle;
-    float damage = 0;  // sent with each "Damage"
+    float damage = 0;  // per frame of fire at 60 frames per second; scaled by the frame time
 
     void start() override;
     void frame() override;
@@ -50,8 +50,7 @@ private:
     void fire();
 
     PatrolLoop<PatrolTowerBehaviorState> patrol_;
-    // NOTE: never given a gap, unlike its siblings: a shot sound on every frame it fires.
-    ShotCadence shots_;
+    ShotCadence shots_;  // the tower rifle's gap, from the start step
     rl::ObjectRef followTarget;  // the player: the line of sight's end
     rl::ObjectRef followPlayer;  // the aim point ("Target")
 };

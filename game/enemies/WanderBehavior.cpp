@@ -29,7 +29,7 @@ void WanderBehavior::PlayRandomIdleAnimation() { soldier::crossFadeRandom(*this,
 // Pausing: the pause counts down; at 0 or less -> a new destination, Moving, walk clip.
 void WanderBehavior::frame() {
     rl::SceneObject& player = soldier::tagged(tags::Player);
-    if (rl::Collider* hit = soldier::firstHit(object().position(), player.position())) {
+    if (rl::Collider* hit = soldier::sightHit(object(), player)) {
         rl::Log::debug("{}", hit->object().name());
         if (hit->object().compareTag(tags::Player)) soldier::own<FollowBehavior>(*this, "FollowBehavior").setEnabled(true);
     }

@@ -7,6 +7,9 @@ class ShotCadence {
 public:
     // 2/15 s: the soldiers' rifles (all but the tower soldier's) and the vehicle's gun.
     static constexpr float kRifleGap = 0.13333334f;
+    // The tower soldier's bolt-action rifle: two shots a second (a sound on every frame he
+    // fired came to 60 a second at 60 frames per second).
+    static constexpr float kTowerGap = 0.5f;
 
     constexpr ShotCadence() = default;
     constexpr explicit ShotCadence(float gap) : gap_(gap) {}

@@ -12,7 +12,10 @@
 #include "game/core/names.h"
 #include "game/core/random_range.h"
 #include "game/core/required.h"
+#include "game/core/tags.h"
 #include "game/enemies/fire_cycle.h"
+#include "game/level/LevelLogic.h"
+#include "game/player/playercontroller.h"
 
 namespace soldier {
 
@@ -61,6 +64,48 @@ inline void playShot(const rl::Component& self, const rl::AudioClipRef& sound) {
 inline rl::Collider* firstHit(rl::Vec3 from, rl::Vec3 to) {
     rl::RaycastHit hit;
     return rl::Physics::linecast(from, to, &hit) ? hit.collider : nullptr;
+}
+
+// Where a soldier looks and aims from, above the point he stands on. NOTE: it lies inside his
+// own capsule, which a line starting inside it does not strike.
+inline constexpr float kEyeHeight = 1.6f;
+
+inline rl::Vec3 eyeOf(const rl::SceneObject& soldier) { return soldier.position() + rl::Vec3(0, kEyeHeight, 0); }
+
+// The middle of the player's body: the centre of his collider, else a metre above his feet.
+inline rl::Vec3 bodyCentreOf(const rl::SceneObject& player) {
+    if (const auto* body = player.getComponent<rl::Collider>()) return player.transformPoint(body->center);
+    return player.position() + rl::Vec3(0, 1, 0);
+}
+
+// The first collider on a soldier's line of sight to the player: from his eyes to the middle
+// of the player's body, so that on open ground it clears the terrain between their feet and
+// meets the player's capsule square on.
+inline rl::Collider* sightHit(const rl::SceneObject& soldier, const rl::SceneObject& player) {
+    return firstHit(eyeOf(soldier), bodyCentreOf(player));
+}
+
+// Whether the soldier has a clear line to the player: the first thing on it is the player.
+inline rl::SceneObject* seenPlayer(const rl::SceneObject& soldier, const rl::SceneObject& player) {
+    rl::Collider* hit = sightHit(soldier, player);
+    return hit && hit->object().compareTag(tags::Player) ? &hit->object() : nullptr;
+}
+
+// A dead player draws no more fire: his controller's hit points, or the level's record of them
+// where he has no controller.
+inline bool playerDown(const rl::SceneObject& player) {
+    if (const auto* controller = player.getComponent<playercontroller>()) return controller->hitPoints() <= 0;
+    return LevelLogic::playerHealth <= 0;
+}
+
+// Damage a shooter sends on every frame it fires: the designer's amount is what one frame at
+// 60 frames per second takes, so the frame's share keeps the loss per second the same at any
+// frame rate.
+inline float frameShare(float amountAt60) { return amountAt60 * rl::gameClock().deltaTime() * 60; }
+
+// One frame of fire at the player: with a clear line, the frame's share of `amountAt60`.
+inline void hurtOnSight(const rl::SceneObject& soldier, const rl::SceneObject& player, float amountAt60) {
+    if (rl::SceneObject* struck = seenPlayer(soldier, player)) struck->sendMessage(messages::Damage, frameShare(amountAt60));
 }
 
 }  // namespace soldier

@@ -22,7 +22,7 @@ void CXshooter::fire() {
     rl::Vec3 kicked = gun.localPosition();
     kicked.z += randomRange(-0.05f, -0.01f);
     gun.setLocalPosition(kicked);
-    cameracontroller->dorecoil(recoil);
+    kickView();
     startSequence(flashthemuzzle());
     weaponfirer->shoot();
     shotSound(silenced ? silencedfireSound : fireSound);

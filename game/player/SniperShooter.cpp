@@ -21,7 +21,7 @@ bool SniperShooter::launchesBullet() { return soldierRule::launchesSniperBullet(
 void SniperShooter::fire() {
     if (animationPlaying() || currentammo <= 0) return;
     if (launchesBullet()) launchBullet();
-    cameracontroller->dorecoil(recoil);
+    kickView();
     startSequence(flashthemuzzle());
     weaponfirer->shoot();
     shotSound(fireSound);

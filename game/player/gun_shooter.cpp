@@ -1,6 +1,7 @@
 #include "game/player/gun_shooter.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/engine.h"
 #include "engine/input/input.h"
@@ -102,9 +103,32 @@ void GunShooter::pickAmmo(int inventoryAmmo) {
     if (ammo > 0) canreload = true;
 }
 
+void GunShooter::kickView() {
+    camerarotate& look = *cameracontroller;
+    const float kick = std::clamp(recoil * kKickPerRecoil, 0.0f, std::max(0.0f, look.maximumY - look.rotationY));
+    look.rotationY += kick;
+    kick_ += kick;
+}
+
+void GunShooter::easeKickBack(float dt) {
+    if (kick_ <= 0 || !cameracontroller) return;
+    // Exponential: the share given back over a time is the same however it is cut into frames.
+    const float back = kick_ * (1 - std::exp(-dt / kKickReturn));
+    cameracontroller->rotationY -= back;
+    kick_ -= back;
+}
+
+void GunShooter::returnKick() {
+    if (cameracontroller) cameracontroller->rotationY -= kick_;
+    kick_ = 0;
+}
+
+void GunShooter::onDisable() { returnKick(); }
+
 void GunShooter::frame() {
     const rl::Input& input = rl::Engine::current().input();
     const float dt = rl::gameClock().deltaTime();
+    easeKickBack(dt);
 
     if (input.button(inputs::Reload) && currentammo != clipSize && ammo >= 1) reload();
     const float step = speed * dt;
@@ -122,8 +146,10 @@ void GunShooter::frame() {
     inventory->clipCount = currentammo;
 
     const float sinceLoad = rl::gameClock().timeSinceLevelLoad();
+    // NOTE: not while the rig is still out with the last throw: putting it away at the end of
+    // that throw would cut off the launch of this one, and its grenade would be lost.
     if (input.button(inputs::ThrowGrenade) && !animationPlaying() && inventory->grenades >= 1 &&
-        sinceLoad > inventory->lastThrowTime + 1) {
+        sinceLoad > inventory->lastThrowTime + 1 && !grenadethrower->activeSelf()) {
         inventory->lastThrowTime = sinceLoad;
         startSequence(setThrowGrenade());
     }

@@ -2,7 +2,8 @@
 // What the player's hand-held guns share: the rifle (CXshooter) and the sniper rifle
 // (SniperShooter). Every frame a gun moves between its normal, aiming, running and retracted
 // poses, zooms the main and weapon cameras, fires while "Fire1" is held (once per playback of
-// its fire clip), counts rounds in the clip and in reserve, reloads and throws grenades. The
+// its fire clip), kicks the view up on each shot by a fixed angle that eases back, counts
+// rounds in the clip and in reserve, reloads and throws grenades (one at a time). The
 // bullets are cast by the RayFirer on `rayfirer`; the multi-frame work runs as timed sequences.
 //
 //   pose      retracted (a grenade or knife rig is out) > running > free (aim or normal)
@@ -75,6 +76,7 @@ public:
     void awake() override;
     void start() override;
     void frame() override;
+    void onDisable() override;  // a gun put away gives back what is left of its kick at once
 
     // Messages from the weapon inventory.
     void doRetract();
@@ -95,6 +97,13 @@ public:
     bool canReload() const { return canreload; }
     bool retracted() const { return retract; }
     float spread() const { return inaccuracy; }
+    float kickLeft() const { return kick_; }  // degrees of pitch still to ease back
+
+    // One shot's kick of the view, in degrees of pitch per unit of `recoil`: the same on every
+    // shot at any frame rate (what a shot gave at 60 frames per second when it was a frame's
+    // share), and eased back with this time constant, in seconds.
+    static constexpr float kKickPerRecoil = 20.0f / 60.0f;
+    static constexpr float kKickReturn = 0.08f;
 
 protected:
     // The parts where the two guns differ.
@@ -109,6 +118,8 @@ protected:
     virtual rl::SceneObject* flashObject() const { return muzzle.get(); }
 
     void reload();
+    // Kicks the view up by the shot's kick (as far as the look's upper limit allows).
+    void kickView();
     // Shows a rig (grenade, knife), tells it `message` and holds the gun back for the length of
     // the rig's `clip`, then puts the rig away; with `onlyIfPutAway` a rig already out is left.
     rl::Sequence useRig(rl::ObjectRef rig, rl::Name message, rl::Name clip, bool onlyIfPutAway);
@@ -140,6 +151,9 @@ protected:
 
 private:
     void finishReload();
+    void easeKickBack(float dt);
+    void returnKick();
+    float kick_ = 0;  // degrees of pitch this gun's shots added that have not been eased back
     // Where a running reload has got to: 1 before the refill, 2 after it, 0 when none runs.
     int reloadStage_ = 0;
 };

@@ -80,13 +80,13 @@ TEST_F(DamageEnemyTest, AmountsComeOffTheHitPointsAndTheDeadIgnoreThem) {
     }
 }
 
-TEST_F(DamageEnemyTest, EveryDeathCountsOffOneSoldierWhateverTheTag) {
+TEST_F(DamageEnemyTest, ASoldiersDeathCountsHimOffATowerSoldiersLeavesTheSoldiersCount) {
     load("soldiers.json");
     LevelLogic::enemyTerroristInScene = 3;
     LevelLogic::towerTerroristInScene = 3;
     obj("Lookout").sendMessage("BulletHit", 100);  // a tower soldier
     obj("Sentry").sendMessage("BulletHit", 100);
-    EXPECT_EQ(LevelLogic::enemyTerroristInScene, 1);
+    EXPECT_EQ(LevelLogic::enemyTerroristInScene, 2);
     EXPECT_EQ(LevelLogic::towerTerroristInScene, 3);  // only the sniper bullet lowers this one
 }
 

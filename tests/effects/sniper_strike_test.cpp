@@ -76,8 +76,8 @@ const StrikeRow kStrikeRows[] = {
     {"Rifleman", false, true, 1, 0, 0, 0.0f, true, true, 0},
     {"Rifleman", true, true, 0, 0, 0, 100.0f, false, false, 0},  // the pistol is in hand
     {"Veteran", false, true, 0, 0, 0, 50.0f, true, true, 0},     // survives, capsule off
-    {"Lookout", false, true, 1, 0, 1, 0.0f, true, false, 0},     // a tower soldier falls twice
-    {"Lookout", true, true, 1, 0, 1, 0.0f, true, false, 0},      // the pistol spares only "Terrorist"
+    {"Lookout", false, true, 0, 0, 1, 0.0f, true, false, 0},     // a tower soldier counts once, as one
+    {"Lookout", true, true, 0, 0, 1, 0.0f, true, false, 0},      // the pistol spares only "Terrorist"
     {"Sand", false, false, 0, 0, 0, std::nullopt, false, false, 1},
     {"Crate", false, false, 0, 0, 0, std::nullopt, false, false, 0},
     {"Meat", false, true, 0, 0, 0, std::nullopt, false, false, 0},
@@ -151,7 +151,7 @@ const EndsRow kEndsRows[] = {
     {"Rifleman", 1, 0, 0, true, false},   // the pistol: nothing happens to him
     {"Veteran", 1, 0, 0, false, false},   // 150 points: survives
     {"Recruit", 1, 0, 0, false, false},   // left at 0 points: takes nothing
-    {"Lookout", 1, 0, 1, false, true},
+    {"Lookout", 1, 0, 1, false, false},   // a soldier still stands
     {"Lookout", 0, 0, 1, false, true},    // a level that counts only tower soldiers
     {"Lookout", 1, 0, 2, false, false},
     {"Barrel", 0, 1, 0, false, true},

@@ -314,7 +314,7 @@ TEST_F(TowerTest, TheFrameAStayEndsFiresAtTheNextPointsIndex) {
     }
 }
 
-TEST_F(TowerTest, HurtsAndSoundsItsShotOnEveryFrameOfTheStay) {
+TEST_F(TowerTest, HurtsOnEveryFrameOfTheStayAndSoundsAShotEveryHalfSecond) {
     tower().delayAtPatrolPointMin = tower().delayAtPatrolPointMax = 2;
     const int shotsBefore = voice("TowerSoldier").oneShotsPlaying();
     const auto frames = walk(1.95f);  // the first stay, at point 0
@@ -322,10 +322,10 @@ TEST_F(TowerTest, HurtsAndSoundsItsShotOnEveryFrameOfTheStay) {
     for (const TowerFrame& f : frames) hits += f.hits;
     EXPECT_GE(hits, 110);  // once per frame of the stay
     EXPECT_EQ(tower().state(), PatrolTowerBehaviorState::WaitingForNextMove);
-    // No shot delay is ever set on the tower soldier: a shot on every frame it fires.
+    // A rifle a man can work: a shot, one sound, just after 0, 0.5, 1 and 1.5 s.
     const int shots = voice("TowerSoldier").oneShotsPlaying() - shotsBefore;
-    EXPECT_EQ(shots, hits);
-    EXPECT_FLOAT_EQ(probe().total, 1.5f * probe().hits);
+    EXPECT_EQ(shots, 4);
+    EXPECT_NEAR(probe().total, 1.5f * probe().hits, 1e-3f);  // 1.5 a frame at 60 frames a second
 }
 
 TEST_F(TowerTest, WalksAlongTheFullDirectionAndTiltsTowardAHighPoint) {

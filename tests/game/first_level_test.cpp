@@ -77,11 +77,10 @@ TEST_F(FirstLevel, IsWonWithTheSniperRifleTargetByTarget) {
     for (const Target& t : targets)
         for (int shot = 0; shot < 3 && engine().scene().find(t.name); ++shot) shootAt(t.name, t.height);
     seconds(3);
-    // Counters may fall below zero (the tower soldier's fall lowers the soldiers' count too);
-    // zero or less is done.
-    EXPECT_LE(LevelLogic::enemyTerroristInScene, 0);
-    EXPECT_LE(LevelLogic::enemyVehicleInScene, 0);
-    EXPECT_LE(LevelLogic::towerTerroristInScene, 0);
+    // Each enemy is counted off once: the counters end at zero, not below.
+    EXPECT_EQ(LevelLogic::enemyTerroristInScene, 0);
+    EXPECT_EQ(LevelLogic::enemyVehicleInScene, 0);
+    EXPECT_EQ(LevelLogic::towerTerroristInScene, 0);
     EXPECT_TRUE(hub().levelComplete);
     EXPECT_FALSE(hub().gameOver);
     EXPECT_GT(LevelLogic::playerHealth, 0);

@@ -10,8 +10,8 @@ int count(const std::string& text, const std::string& line) {
     return n;
 }
 
-// Aims the sniper rifle, then fires a round each second from frame 90, pulling the view back
-// down after each shot by exactly its kick (recoil 8: 8 × 20 / 60 degrees at 60 frames a second).
+// Aims the sniper rifle, then fires a round each second from frame 90; each shot's kick of the
+// view has eased back before the next.
 nlohmann::json aimedShots(int shots) {
     nlohmann::json events = nlohmann::json::array();
     events.push_back({{"frame", 80}, {"button", "Aim"}, {"down", true}});
@@ -20,8 +20,6 @@ nlohmann::json aimedShots(int shots) {
         const int f = 90 + 60 * k;
         events.push_back({{"frame", f}, {"button", "Fire1"}, {"down", true}});
         events.push_back({{"frame", f + 1}, {"button", "Fire1"}, {"down", false}});
-        events.push_back({{"frame", f + 1}, {"axis", "Mouse Y"}, {"value", -16}});
-        events.push_back({{"frame", f + 11}, {"axis", "Mouse Y"}, {"value", 0}});
     }
     return {{"events", events}};
 }
