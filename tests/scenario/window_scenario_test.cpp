@@ -128,7 +128,9 @@ TEST_F(WindowScenario, WithTouchDraggingTheRightHalfTurnsTheView) {
 TEST_F(WindowScenario, WithThePausePanelUpTheMouseIsFreeToClickResume) {
     // P pauses at frame 30; the mouse, locked for looking until then, clicks where Resume is.
     write("pause.json", R"({"events": [{"frame": 30, "key": "P", "down": true}, {"frame": 32, "key": "P", "down": false}]})");
-    const std::string script = gameInBackground("--frames 600 --input " + quote(path("pause.json").string()) + " --report " +
+    // On the fixed clock the 600 frames are 10 s of play however slowly a loaded machine draws
+    // them, so the soldiers cannot have ended the level before the click lands.
+    const std::string script = gameInBackground("--fps 60 --frames 600 --input " + quote(path("pause.json").string()) + " --report " +
                                                 quote(path("report.json").string())) +
                                "while kill -0 $pid 2>/dev/null; do\n"
                                "  xdotool mousemove --window $wid 340 505 click 1 >/dev/null 2>&1\n"
