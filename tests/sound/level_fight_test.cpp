@@ -45,13 +45,9 @@ public:
     void setListener(rl::Vec3 p, rl::Quat r, float v, bool h) override { inner_->setListener(p, r, v, h); }
     void advance(float s) override { inner_->advance(s); }
     rl::AudioBackend& device() { return *inner_; }
-    // NOTE: the tower soldier's shot every frame and the player's hurt sound restarting every
-    // frame are faults of the game code, mended apart from the sound; until they land their
-    // clips are left out of the count.
     int total() const {
         int n = 0;
-        for (const auto& [name, count] : started)
-            if (name != "enemyshot" && name.rfind("hurt", 0) != 0) n += count;
+        for (const auto& [name, count] : started) n += count;
         return n;
     }
     std::map<std::string, int> started;
