@@ -57,6 +57,7 @@ void addDesktop(InputFrame& frame, const DesktopState& desktop, float pixelsPerM
     if (!desktop.mouseLooks) return;
     frame.look.x += lookRate(desktop.mouseDelta.x, pixelsPerMillimetre, unscaledSeconds, kMouseLookPerMillimetre);
     frame.look.y -= lookRate(desktop.mouseDelta.y, pixelsPerMillimetre, unscaledSeconds, kMouseLookPerMillimetre);
+    if (desktop.mouseDelta != Vec2(0.0f)) frame.lookSource = LookSource::Mouse;
 }
 
 void addGamepad(InputFrame& frame, const GamepadState& pad) {
@@ -66,6 +67,7 @@ void addGamepad(InputFrame& frame, const GamepadState& pad) {
     const Vec2 look = stickWithDeadZone(pad.rightStick);
     const Vec2 curved = look * glm::length(look);
     frame.look += Vec2(curved.x, -curved.y) * kGamepadLookRate;
+    if (look != Vec2(0.0f)) frame.lookSource = LookSource::Gamepad;
     if (pad.rightTrigger >= kTriggerPressed) frame.hold(Action::Fire);
     if (pad.leftTrigger >= kTriggerPressed) frame.hold(Action::Aim);
     for (const GamepadBinding& b : gamepadBindings())

@@ -69,6 +69,7 @@ void Input::reset() {
     pointer_ = Vec2(0.0f);
     hasPointer_ = false;
     primary_ = State{};
+    lookSource_ = LookSource::None;
     cursorLock = CursorLock::None;
     cursorVisible = true;
     configureDefaults();

@@ -36,6 +36,10 @@ struct Touch {
 
 enum class CursorLock : std::uint8_t { None, Locked, Confined };
 
+// What moved the look last: the mouse, a gamepad's stick or a finger on the on-screen controls
+// (None until one has). The game asks it to tell a touch player from a mouse player.
+enum class LookSource : std::uint8_t { None, Mouse, Gamepad, Touch };
+
 struct AxisSettings {
     bool smoothed = true;
     float sensitivity = 3;  // units per second towards the raw value
@@ -63,6 +67,8 @@ public:
         setState(primary_, primaryDown);
     }
     void configureAxis(Name axis, AxisSettings settings) { axes_[axis].settings = settings; }
+    // A source that moved the look (or, for the touch controls, holds a finger on it) says so.
+    void setLookSource(LookSource source) { lookSource_ = source; }
     // Moves the smoothed axes on; the engine runs it once per frame after the sources.
     void update(float unscaledSeconds);
 
@@ -83,6 +89,8 @@ public:
     bool primaryButton() const { return primary_.down; }
     bool primaryButtonDown() const { return primary_.pressedFrame == frame_; }
     bool primaryButtonUp() const { return primary_.releasedFrame == frame_; }
+    // The last source that moved the look; it stays until another one does.
+    LookSource lookSource() const { return lookSource_; }
 
     CursorLock cursorLock = CursorLock::None;
     bool cursorVisible = true;
@@ -115,6 +123,7 @@ private:
     Vec2 pointer_{0.0f};
     bool hasPointer_ = false;
     State primary_;
+    LookSource lookSource_ = LookSource::None;
 };
 
 }  // namespace rl

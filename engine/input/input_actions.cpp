@@ -70,6 +70,7 @@ bool InputWriter::write(Input& input, const InputFrame& frame) {
         input.setAxis(axisNames[i], axes[i]);
         axes_[i] = axes[i];
     }
+    if (frame.lookSource != LookSource::None) input.setLookSource(frame.lookSource);
     bool switchPressed = false;
     for (std::size_t i = 0; i < kActionCount; ++i) {
         if (frame.held[i] == held_[i]) continue;

@@ -10,10 +10,9 @@
 
 #include "engine/base/math.h"
 #include "engine/base/name.h"
+#include "engine/input/input.h"
 
 namespace rl {
-
-class Input;
 
 // ---------------------------------------------------------------------------------------------
 // The actions.
@@ -62,6 +61,7 @@ struct InputFrame {
     Vec2 look{0.0f};  // "Mouse X", "Mouse Y": rates, positive right and up
     std::array<bool, kActionCount> held{};
     int wheelSwitches = 0;  // weapon switches asked by the mouse wheel this frame
+    LookSource lookSource = LookSource::None;  // what moved the look this frame, if anything
 
     bool holds(Action a) const { return held[static_cast<std::size_t>(a)]; }
     void hold(Action a) { held[static_cast<std::size_t>(a)] = true; }
@@ -69,7 +69,8 @@ struct InputFrame {
 
 // Writes a merged frame into the input layer: the move and look axes, and every button and key
 // named by an action (held while any source holds it). Only what changed since its last write
-// is written, so a script can drive the same names alongside. Returns whether the weapon should
+// is written, so a script can drive the same names alongside; the frame's look source, when it
+// has one, becomes the layer's last look source. Returns whether the weapon should
 // be switched this frame: once for each new press of a switch action, once for any wheel turn.
 class InputWriter {
 public:

@@ -112,8 +112,12 @@ void TouchControls::addTo(InputFrame& frame, const TouchLayout& layout, float pi
     const Vec2 look = lookDelta_ * sensitivity.drag + aimDelta_ * sensitivity.aim;
     frame.look.x += lookRate(look.x, pixelsPerMillimetre, unscaledSeconds, kTouchLookPerMillimetre);
     frame.look.y -= lookRate(look.y, pixelsPerMillimetre, unscaledSeconds, kTouchLookPerMillimetre);
-    for (const auto& [id, o] : owned_)
+    for (const auto& [id, o] : owned_) {
         if (o.role == Role::Button) frame.hold(o.action);
+        // A finger resting on the look area (or the fire button it aims with) is a touch player's.
+        if (o.role == Role::Look || (o.role == Role::Button && o.action == Action::Fire)) frame.lookSource = LookSource::Touch;
+    }
+    if (look != Vec2(0.0f)) frame.lookSource = LookSource::Touch;
 }
 
 namespace {

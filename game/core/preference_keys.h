@@ -15,4 +15,7 @@ inline constexpr const char* SoundStatus = "Sound Status";
 inline constexpr const char* Sound = "Sound";
 inline constexpr const char* MusicStatus = "Music Status";
 inline constexpr const char* Music = "Music";
+// Switches of the options panel, ints: 1 on, 0 off.
+inline constexpr const char* AimAssist = "AimAssist";        // absent: on for a touch player, off for the mouse
+inline constexpr const char* BulletCamera = "BulletCamera";  // absent: on; the camera rides a sniper's kill shot
 }  // namespace prefkeys

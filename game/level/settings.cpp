@@ -7,6 +7,7 @@
 #include "engine/base/errors.h"
 #include "engine/base/log.h"
 #include "engine/engine.h"
+#include "engine/input/input.h"
 #include "engine/scene/register.h"
 #include "game/core/preference_keys.h"
 #include "game/core/random_range.h"
@@ -88,6 +89,30 @@ void ControlSensitivity::OnValueChange(float val) {
     }
 }
 
+// --- PreferenceToggle ---
+
+bool PreferenceToggle::isOn() const {
+    const rl::Preferences& prefs = rl::Engine::current().preferences();
+    if (prefs.hasKey(key)) return prefs.getInt(key, 0) != 0;
+    if (touchDefault) return rl::Engine::current().input().lookSource() == rl::LookSource::Touch;
+    return defaultOn;
+}
+
+void PreferenceToggle::showValue() {
+    rl::Text& text = *label;
+    const std::string shown = caption + (isOn() ? ": on" : ": off");
+    if (text.text != shown) text.text = shown;
+}
+
+void PreferenceToggle::start() { showValue(); }
+
+void PreferenceToggle::frame() { showValue(); }
+
+void PreferenceToggle::Flip() {
+    rl::Engine::current().preferences().setInt(key, isOn() ? 0 : 1);
+    showValue();
+}
+
 // --- musicPlayer ---
 
 void musicPlayer::awake() { fader = getComponent<FadingAudioPlayer>(); }
@@ -106,4 +131,5 @@ void musicPlayer::frame() {
 
 RL_COMPONENT(UISliders, RL_FIELDS(musicSlider, soundSlider), RL_OPERATIONS(MusicSliderValueChange, SoundSliderValueChange))
 RL_COMPONENT(ControlSensitivity, RL_FIELDS(aimSlider, dragSlider), RL_OPERATIONS(OnValueChange))
+RL_COMPONENT(PreferenceToggle, RL_FIELDS(key, caption, label, defaultOn, touchDefault), RL_OPERATIONS(Flip))
 RL_COMPONENT(musicPlayer, RL_FIELDS(musicLoops, musicvolume))

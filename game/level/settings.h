@@ -11,6 +11,11 @@
 // the value) or drag ("Drag", and "Drag Status" at a quarter), or both. A slider on its own
 // object opens at the stored value.
 //
+// PreferenceToggle is a switch kept in the preferences store as an int (1 on, 0 off): its
+// button flips it and its label reads "<caption>: on" or "off". A switch never stored reads as
+// `defaultOn`, or, with `touchDefault`, as on exactly when the touch controls drive the look
+// (the aim assist's own rule).
+//
 // musicPlayer plays its loops one after another in a shuffled order through the fading audio
 // player on its object, never the same one twice in a row: entry 0 holds the loop that played
 // last and is never the next pick.
@@ -52,6 +57,26 @@ public:
     void start() override;
     // Bound to its slider's value-changed event in the scene.
     void OnValueChange(float val);
+};
+
+class PreferenceToggle : public rl::Component {
+public:
+    std::string key;      // "AimAssist", "BulletCamera"
+    std::string caption;  // "Aim assist"
+    rl::Ref<rl::Text> label;
+    bool defaultOn = true;
+    bool touchDefault = false;
+
+    // Whether the switch is on now.
+    bool isOn() const;
+    void start() override;
+    // Keeps the label true to a default that follows the player's last look source.
+    void frame() override;
+    // Bound to its button in the scene.
+    void Flip();
+
+private:
+    void showValue();
 };
 
 class musicPlayer : public rl::Component {

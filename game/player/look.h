@@ -2,8 +2,11 @@
 // Looking: playerrotate turns the body about the vertical axis from "Mouse X"; camerarotate
 // tilts the camera pivot from "Mouse Y" within limits, takes the weapon's recoil kicks and
 // switches the cursor between locked and confined with Escape. Both turn a third as fast
-// while the aimed flag is set (with the default sensitivities).
+// while the aimed flag is set (with the default sensitivities). An aim assist on the camera
+// (game/player/aim_assist.h) slows both and turns them after a soldier under the crosshair.
 #include "engine/scene/component.h"
+#include "engine/scene/ref.h"
+#include "game/player/aim_assist.h"
 
 class camerarotate : public rl::Component {
 public:
@@ -17,9 +20,13 @@ public:
     float smooth = 0.5f;
     bool stop = false;  // true: cursor confined and visible; false: locked
 
+    void start() override;
     void frame() override;
     // One shot's kick; clamped by the next frame step, never returned automatically.
     void dorecoil(float recoil);
+
+private:
+    rl::Ref<AimAssist> assist_;  // on this object, if the camera has one
 };
 
 class playerrotate : public rl::Component {
@@ -31,5 +38,9 @@ public:
     float speed = 1;
     float smooth = 0.5f;
 
+    void start() override;
     void frame() override;
+
+private:
+    rl::Ref<AimAssist> assist_;  // on the camera under this body, if it has one
 };
