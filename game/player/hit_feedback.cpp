@@ -14,6 +14,8 @@
 
 namespace {
 
+constexpr rl::Vec3 kChest{0, 1.2f, 0};
+
 // Enemies that shoot at the player, by tag.
 const rl::Name* const kShooters[] = {&tags::Terrorist, &tags::TowerTerrorist, &tags::Vehicle};
 
@@ -29,8 +31,9 @@ bool shooterNear(const rl::SceneObject& player, rl::Vec3& at) {
             const float d = glm::length(there - me);
             if (d < bestAny) bestAny = d, any = there;
             if (d >= bestClear) continue;
+            // At chest height: a line along the feet would graze the ground.
             rl::RaycastHit hit;
-            const bool blocked = rl::Physics::linecast(there, me, &hit) && !hit.object().isChildOf(player) &&
+            const bool blocked = rl::Physics::linecast(there + kChest, me + kChest, &hit) && !hit.object().isChildOf(player) &&
                                  &hit.object() != &player && &hit.object() != enemy && !hit.object().isChildOf(*enemy);
             if (!blocked) bestClear = d, clear = there;
         }

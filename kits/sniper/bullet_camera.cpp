@@ -60,10 +60,9 @@ void BulletCamera::placeBehind(const SniperBullet& bullet, bool first) {
             parked_ = true;
             return;
         }
-        if (inTheWay(from, at, bullet) || inTheWay(object().position(), at, bullet)) {
-            parked_ = true;
-            return;
-        }
+        // A place that something stands between it and the bullet (inside a jeep, behind a
+        // wall) is skipped; the camera jumps on once the bullet has left it behind.
+        if (inTheWay(from, at, bullet)) return;
     }
     object().setPositionAndRotation(at, rl::lookRotation(along));
 }

@@ -7,10 +7,10 @@
 // reticle, the level's panels) are switched off, unless `hideInterface` is off; those it
 // switched off come back on when it hides.
 //
-// It never rides into what the bullet flies past: a place behind the bullet that a collider
-// stands between it and the bullet (or the camera's way there) is not taken, and within
-// `clearance` of the awaited strike it stops riding; either way it stays where it is and
-// watches the bullet on to the strike.
+// It never stops inside what the bullet flies past: a place behind the bullet that a collider
+// stands between it and the bullet is skipped (the camera waits where it is and goes on once
+// the way is clear), and within `clearance` of the awaited strike it stops riding and watches
+// the bullet on to the strike from there.
 //
 // Slow motion is the bullets' own: while the camera follows a level-ending shot, every sniper
 // bullet in flight flies at `slowMotion` of the game clock's pace (so no other bullet
