@@ -30,7 +30,7 @@ void ParticleBurst::start() {
         const float r = std::sqrt(std::max(0.0f, 1 - y * y));
         const Vec3 out = normalizeSafe(lerp(Vec3(r * std::cos(glm::radians(a)), y, r * std::sin(glm::radians(a))), kUp, clamp01(upward)));
         SceneObject& p = scene.createObject(Name("Particle"), &object());
-        p.setLocalPosition(kZero3);
+        p.setLocalPosition(spawnRadius > 0 ? out * (spawnRadius * draw(0.0f, 1.0f)) : kZero3);
         p.setLocalScale(Vec3(startSize));
         auto& renderer = p.addComponent<MeshRenderer>();
         renderer.mesh = "quad";
@@ -54,18 +54,24 @@ void ParticleBurst::lateFrame() {
     const Camera* camera = Camera::main();
     const Quat facing = camera ? camera->object().rotation() : kIdentity;
     const float size = startSize + (endSize - startSize) * t;
+    // Exact over the frame whatever its length, so a burst looks the same at any frame rate.
+    const float kept = drag > 0 ? std::exp(-drag * dt) : 1.0f;
+    const Vec4 tint(color.r * (1 + (endTint.r - 1) * t), color.g * (1 + (endTint.g - 1) * t), color.b * (1 + (endTint.b - 1) * t),
+                    color.a * (1 - t));
     for (Particle& p : particles_) {
         SceneObject* o = p.object.get();
         if (!o) continue;
+        p.velocity *= kept;
         p.velocity.y -= gravity * dt;
         o->setPosition(o->position() + p.velocity * dt);
         // The quad faces -Z: turned as the camera is, it faces the camera.
         o->setRotation(facing);
         o->setLocalScale(Vec3(size));
-        if (auto* r = o->getComponent<MeshRenderer>()) r->color.a = color.a * (1 - t);
+        if (auto* r = o->getComponent<MeshRenderer>()) r->color = tint;
     }
 }
 
-RL_COMPONENT(ParticleBurst, RL_FIELDS(count, lifetime, speed, upward, gravity, startSize, endSize, material, color))
+RL_COMPONENT(ParticleBurst, RL_FIELDS(count, lifetime, speed, upward, gravity, drag, spawnRadius, startSize, endSize, material,
+                                  color, endTint))
 
 }  // namespace rl

@@ -14,6 +14,7 @@
 #include "game/core/random_range.h"
 #include "game/core/required.h"
 #include "game/core/tags.h"
+#include "game/player/hit_feedback.h"
 
 namespace {
 
@@ -158,7 +159,11 @@ void Grenade::explode() {
     // The explosion cleans up after itself (its explosionForce or DestroyEffect).
     scene.instantiate(required(explosion, *this, "explosion"), object().position(), object().rotation());
     scene.destroy(object());
-    if (rl::SceneObject* soldier = enemyObject.get()) soldier->sendMessage(messages::BulletHit, 100);
+    if (rl::SceneObject* soldier = enemyObject.get()) {
+        HitFeedback::Strike told(*soldier);
+        soldier->sendMessage(messages::BulletHit, 100);
+        told.done();
+    }
 }
 
 RL_COMPONENT(HitBarrel,

@@ -13,6 +13,7 @@
 #include "game/effects/DamageEnemy.h"
 #include "game/effects/Explosives.h"
 #include "game/level/LevelLogic.h"
+#include "game/player/hit_feedback.h"
 #include "kits/sniper/hit_zone.h"
 
 namespace {
@@ -53,12 +54,22 @@ bool spared(const StrikeRule& rule) { return rule.sparedWithPistol && !soldierRu
 void soldierHit(rl::SceneObject& struck, const rl::RaycastHit& hit, SniperBullet& bullet) {
     if (auto* capsule = struck.getComponent<rl::CapsuleCollider>()) capsule->setEnabled(false);
     else rl::Log::warn("\"{}\" has no CapsuleCollider to switch off", struck.name());
-    if (auto* enemy = struck.getComponent<DamageEnemy>()) enemy->Damage(SniperBulletStrike::kDamage, hit, bullet.object());
-    else rl::Log::warn("\"{}\" has no DamageEnemy", struck.name());
+    if (auto* enemy = struck.getComponent<DamageEnemy>()) {
+        HitFeedback::Strike told(struck);
+        enemy->Damage(SniperBulletStrike::kDamage, hit, bullet.object());
+        told.done();
+    } else rl::Log::warn("\"{}\" has no DamageEnemy", struck.name());
+}
+
+// Whether a hit zone on the struck object takes the bullet (a target still standing).
+bool takesZoneHit(const rl::SceneObject& struck) {
+    for (const HitZone* zone : struck.getComponents<HitZone>())
+        if (zone->enabled() && zone->target && !zone->target->dead()) return true;
+    return false;
 }
 
 // Whether the bullet's points would kill the struck soldier now (a dead one takes nothing).
-bool fells(const rl::SceneObject& struck) {
+bool fellsSoldier(const rl::SceneObject& struck) {
     const DamageEnemy* enemy = struck.getComponent<DamageEnemy>();
     return enemy && !enemy->dead() && enemy->HP <= SniperBulletStrike::kDamage;
 }
@@ -74,10 +85,16 @@ bool SniperBulletStrike::strike(const rl::RaycastHit& hit, SniperBullet& bullet)
     if (rule.countsOff) --*rule.countsOff;
     if (rule.impact) {
         // A hit-zone target that goes down is one soldier fewer, as a soldier's death is.
-        for (int felled = bullet.impact(hit); felled > 0; --felled) DamageEnemy::countOffFallen();
+        const bool zoned = takesZoneHit(struck);
+        const int felled = bullet.impact(hit);
+        for (int left = felled; left > 0; --left) DamageEnemy::countOffFallen();
+        if (zoned) HitFeedback::enemyHit(felled > 0);
     }
     if (rule.wrecksVehicle) {
-        if (auto* barrel = struck.getComponent<HitBarrel>()) barrel->OnBarrelHit(hit);
+        if (auto* barrel = struck.getComponent<HitBarrel>()) {
+            barrel->OnBarrelHit(hit);
+            HitFeedback::enemyHit(true);  // the vehicle is done for
+        }
         else rl::Log::warn("\"{}\" has no HitBarrel", struck.name());
     }
     if (rule.hurtsSoldier) soldierHit(struck, hit, bullet);
@@ -85,6 +102,15 @@ bool SniperBulletStrike::strike(const rl::RaycastHit& hit, SniperBullet& bullet)
 }
 
 bool SniperBulletStrike::goesOn(const rl::RaycastHit& hit) const { return ruleFor(hit.object().tag()).goesOn; }
+
+bool SniperBulletStrike::fells(const rl::RaycastHit& hit) const {
+    const rl::SceneObject& struck = hit.object();
+    const StrikeRule& rule = ruleFor(struck.tag());
+    if (spared(rule)) return false;
+    if (rule.wrecksVehicle) return true;
+    if (rule.hurtsSoldier && fellsSoldier(struck)) return true;
+    return rule.impact && targetsDowned(struck) > 0;
+}
 
 bool SniperBulletStrike::endsLevel(const rl::RaycastHit& hit) const {
     const rl::SceneObject& struck = hit.object();
@@ -108,7 +134,7 @@ bool SniperBulletStrike::endsLevel(const rl::RaycastHit& hit) const {
         terrorists -= downed;
         lowers = lowers || downed > 0;
     }
-    if (rule.hurtsSoldier && fells(struck)) {
+    if (rule.hurtsSoldier && fellsSoldier(struck)) {
         if (!rule.countsOff) --terrorists;  // a tower soldier is counted off his own counter only
         lowers = true;
     }

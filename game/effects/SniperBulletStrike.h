@@ -30,6 +30,8 @@ public:
     bool endsLevel(const rl::RaycastHit& hit) const override;
     // Whether the bullet would go on through this collider (a soldier's body).
     bool goesOn(const rl::RaycastHit& hit) const override;
+    // Whether this strike would bring down a soldier, a hit-zone target or a vehicle.
+    bool fells(const rl::RaycastHit& hit) const override;
 
 private:
     int targetsDowned(const rl::SceneObject& struck) const;

@@ -9,6 +9,7 @@
 #include "game/core/required.h"
 #include "game/core/soldier_rule.h"
 #include "game/core/tags.h"
+#include "game/player/hit_feedback.h"
 
 namespace {
 
@@ -33,6 +34,14 @@ const MarkRule kMarks[] = {
     {&tags::flesh, &RayFirer::impactblood, "impactblood", false},
 };
 
+// The turn of a sand mark: looks only, so it draws from a stream of its own and leaves the
+// game's random numbers (the spread of the next shots, a seeded run's outcome) as they were.
+int lookTurn() {
+    static std::uint32_t state = 0x2545f491u;
+    state = state * 1664525u + 1013904223u;
+    return static_cast<int>(state >> 24) * 180 / 256 - 90;
+}
+
 }  // namespace
 
 void RayFirer::shoot() {
@@ -55,10 +64,15 @@ void RayFirer::shootRay() {
         const soldierRule::RayHit rule = soldierRule::rayHit();
         if (rule.points == 0) return;
         rl::Log::info("{}", rule.line);
+        HitFeedback::Strike told(hit.object());
         hit.object().sendMessage(messages::BulletHit, rule.points);
+        told.done();
     }
     for (const MarkRule& rule : kMarks)
         if (*rule.tag == tag) return placeMark(required(this->*rule.mark, *this, rule.field), hit, rule.attached ? &struck : nullptr);
+    // Sand and every other surface but the actors': a dark puff where the bullet went in.
+    if (tag == tags::TowerTerrorist || tag == tags::Player || tag == tags::Target) return;
+    if (const rl::PrefabRef& mark = impactsand ? impactsand : impactnodecal) placeMark(*mark, hit, &struck, lookTurn());
 }
 
 void RayFirer::meleeStrike() {
@@ -79,7 +93,11 @@ void RayFirer::meleeStrike() {
     const rl::Name tag = struck.tag();
     rl::Log::info("{}", tag.str());
     if (tag == tags::Terrorist) {
-        if (colliderObject) colliderObject->sendMessage(messages::BulletHit, 30);
+        if (colliderObject) {
+            HitFeedback::Strike told(*colliderObject);
+            colliderObject->sendMessage(messages::BulletHit, 30);
+            told.done();
+        }
         placeMark(required(impactblood, *this, "impactblood"), hit, nullptr);
     } else if (tag == tags::flesh) {
         placeMark(required(impactblood, *this, "impactblood"), hit, nullptr);
@@ -89,11 +107,14 @@ void RayFirer::meleeStrike() {
 }
 
 void RayFirer::placeMark(const rl::Prefab& mark, const rl::RaycastHit& hit, rl::SceneObject* attachTo) {
+    placeMark(mark, hit, attachTo, randomRange(-90, 90));
+}
+
+void RayFirer::placeMark(const rl::Prefab& mark, const rl::RaycastHit& hit, rl::SceneObject* attachTo, int turn) {
     const rl::Quat onSurface = rl::fromToRotation(rl::kUp, hit.normal);
-    const int turn = randomRange(-90, 90);
     rl::SceneObject& copy = rl::activeScene().instantiate(mark, hit.point, onSurface * rl::angleAxis(static_cast<float>(turn), rl::kUp));
     if (attachTo) copy.setParent(attachTo, true);
 }
 
 RL_COMPONENT(RayFirer, RL_FIELDS(force, range, projectilecount, inaccuracy, mask, impactnormal, impactconcrete, impactwood,
-                                 impactblood, impactwater, impactmetal, impactglass, impactmelee, impactnodecal))
+                                 impactblood, impactwater, impactmetal, impactglass, impactmelee, impactnodecal, impactsand))

@@ -1,9 +1,10 @@
 #pragma once
 // The ray-cast firer on a gun's firing point. The gun copies its spread, range, force and rays
 // per shot here; each shot casts that many spread rays, pushes what they strike, tells struck
-// soldiers "BulletHit" by the soldier rule and leaves an impact mark chosen by the struck
-// object's tag. The knife rig has it run the melee strike step: one short ray, "Damage" to
-// whatever it strikes and its ancestors, "BulletHit" 30 to a soldier.
+// soldiers "BulletHit" by the soldier rule (and the hit feedback what came of it) and leaves an
+// impact mark chosen by the struck object's tag. The knife rig has it run the melee strike
+// step: one short ray, "Damage" to whatever it strikes and its ancestors, "BulletHit" 30 to a
+// soldier.
 //
 // What a ray does to a struck soldier (an object tagged "Terrorist") is the soldier rule's
 // (game/core/soldier_rule.h): "BulletHit" 25 or 100, or nothing, not even a mark.
@@ -25,6 +26,8 @@ public:
     int mask = static_cast<int>(rl::kDefaultRaycastLayers);  // layers that stop a bullet
     rl::PrefabRef impactnormal, impactconcrete, impactwood, impactblood, impactwater, impactmetal, impactglass,
         impactmelee, impactnodecal;
+    // Sand ("Desert") and any tag without a mark of its own; unset: impactnodecal.
+    rl::PrefabRef impactsand;
 
     // One shot: `projectilecount` rays.
     void shoot();
@@ -34,6 +37,8 @@ public:
 
 private:
     // Spawns `mark` at the hit point, up along the normal, turned a random whole number of
-    // degrees about its up axis; attached to `attachTo` (keeping its world pose) if given.
+    // degrees (or `turn`) about its up axis; attached to `attachTo` (keeping its world pose) if
+    // given.
     void placeMark(const rl::Prefab& mark, const rl::RaycastHit& hit, rl::SceneObject* attachTo);
+    void placeMark(const rl::Prefab& mark, const rl::RaycastHit& hit, rl::SceneObject* attachTo, int turn);
 };

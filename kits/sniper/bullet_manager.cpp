@@ -1,6 +1,7 @@
 #include "kits/sniper/bullet_manager.h"
 
 #include "engine/base/log.h"
+#include "engine/engine.h"
 #include "engine/scene/object.h"
 #include "engine/scene/register.h"
 #include "engine/scene/scene.h"
@@ -42,8 +43,10 @@ std::optional<rl::Vec3> BulletManager::wind() const {
 void BulletManager::launched(SniperBullet& bullet) {
     BulletCamera* cam = camera();
     if (!cam || cam->following()) return;
+    // The player may turn the follow off in the settings.
+    if (rl::Engine::current().preferences().getInt(kPreference, 1) == 0) return;
     const SniperBullet::Forecast ahead = bullet.forecast();
-    if (!ahead.endsLevel) return;
+    if (!ahead.fells) return;
     if (cam->follow(bullet, ahead))
         rl::Log::debug("Bullet camera follows \"{}\" to \"{}\"", bullet.object().name(),
                        ahead.collider ? ahead.collider->object().name() : std::string());

@@ -28,8 +28,11 @@ public:
     // The level's wind, if it has an environment.
     std::optional<rl::Vec3> wind() const;
     BulletCamera* camera() const { return bulletCamera.get(); }
-    // A bullet has left the gun: the bullet camera, when free, follows it if its look-ahead
-    // ends the level.
+    // The preference (int) that turns the bullet camera off when 0; absent, it is on.
+    static constexpr const char* kPreference = "BulletCamera";
+
+    // A bullet has left the gun: the bullet camera, when free and not turned off in the
+    // preferences, follows it if its look-ahead ends the level or fells an enemy.
     void launched(SniperBullet& bullet);
     // The pace of sniper bullets' flight now (below 1 while the bullet camera follows a shot).
     float flightScale() const;

@@ -19,4 +19,7 @@ public:
     // nothing. The bullet camera's look-ahead sees past the colliders a shot will pierce; a
     // handler that does not say takes the first collider struck as where the shot stops.
     virtual bool goesOn(const rl::RaycastHit& /*hit*/) const { return false; }
+    // Whether striking this collider now would bring an enemy down (a kill shot, which the
+    // bullet camera follows too); changes nothing. A handler that does not say has none.
+    virtual bool fells(const rl::RaycastHit& /*hit*/) const { return false; }
 };

@@ -114,7 +114,7 @@ void SniperBullet::fly(float seconds) {
             struck_.push_back(hit.collider->handle());
             object().setPosition(hit.point);
             BulletStrikeHandler* h = handler();
-            const bool ending = watched && (cam->awaits(hit.collider) || (h && h->endsLevel(hit)));
+            const bool ending = watched && (cam->awaits(hit.collider) || (h && (h->endsLevel(hit) || h->fells(hit))));
             bool goesOn = false;
             if (h) {
                 goesOn = h->strike(hit, *this);
@@ -164,8 +164,10 @@ SniperBullet::Forecast SniperBullet::forecast() const {
             for (const rl::RaycastHit& hit : rl::Physics::raycastAll(f.position, step, length, mask)) {
                 if (!strikes(hit, struck)) continue;
                 struck.push_back(hit.collider->handle());
-                if (h->endsLevel(hit)) {
-                    out.endsLevel = true;
+                const bool ends = h->endsLevel(hit);
+                if (ends || h->fells(hit)) {
+                    out.endsLevel = ends;
+                    out.fells = true;
                     out.flightTime = time + kLookAheadStep * (hit.distance / full);
                     out.point = hit.point;
                     out.collider = hit.collider;

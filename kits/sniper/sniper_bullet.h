@@ -66,10 +66,12 @@ public:
     };
 
     // The look-ahead of a bullet's flight from where it is now: the same flight math and the
-    // colliders in the world as they are, asking the strike handler's endsLevel for each
-    // collider the flight would strike up to where it would stop. Changes nothing.
+    // colliders in the world as they are, asking the strike handler's endsLevel and fells for
+    // each collider the flight would strike up to where it would stop; the first strike that
+    // ends the level or fells an enemy is the one told. Changes nothing.
     struct Forecast {
         bool endsLevel = false;
+        bool fells = false;            // that strike brings an enemy down (always, when it ends the level)
         float flightTime = 0;          // seconds of flight (from launch) until that strike
         rl::Vec3 point{0.0f};
         rl::Ref<rl::Collider> collider;

@@ -64,8 +64,8 @@ TEST_F(FirerTest, MarksFollowTheStruckTagAndMoveWithWhatTheyStruck) {
         bool attached;
     };
     const Case cases[] = {{"Untagged", "BulletHole", true}, {"Concrete", "BulletHole", true}, {"water", "Splash", true},
-                          {"nodecal", "Dust", true},        {"flesh", "BloodSpray", false},   {"Barrel", nullptr, false},
-                          {"Desert", nullptr, false}};
+                          {"nodecal", "Dust", true},        {"flesh", "BloodSpray", false},   {"Barrel", "Dust", true},
+                          {"Desert", "Dust", true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.tag);
         TearDown();
