@@ -26,7 +26,7 @@ shoot() { # name frames args...
   local name="$1" frames="$2"
   shift 2
   rm -f "$work/prefs.json"
-  xvfb-run -a -s "-screen 0 1280x800x24" "$game" --prefs "$work/prefs.json" --fps 60 --frames "$frames" --screenshot "$out/$name.png" "$@" \
+  xvfb-run -a -s "-screen 0 1280x800x24" "$game" --window 1280x720 --prefs "$work/prefs.json" --fps 60 --frames "$frames" --screenshot "$out/$name.png" "$@" \
     >/dev/null 2>&1
   echo "docs/models/$name.png"
 }
