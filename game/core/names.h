@@ -43,9 +43,6 @@ inline const rl::Name StartVechileMoving{"StartVechileMoving"};
 inline const rl::Name ChangeMaterialColor{"ChangeMaterialColor"};
 inline const rl::Name ExplosiveInScene{"ExplosiveInScene"};
 inline const rl::Name RandomExplosion{"RandomExplosion"};
-// The vehicle hold the in-level menu asks of the object named "Vehicle".
-inline const rl::Name StopVehicle{"StopVehicle"};
-inline const rl::Name ResumeVehicle{"ResumeVehicle"};
 }  // namespace operations
 
 // Scene names built from world and level numbers.

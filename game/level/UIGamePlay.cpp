@@ -8,14 +8,13 @@
 #include "game/core/required.h"
 #include "game/level/LevelLogic.h"
 #include "game/level/loading.h"
+#include "game/vehicles/AIVehicleStoping.h"
 #include "kits/advertising/advertising.h"
 
 namespace {
 
-// By name, not by tag: a vehicle named otherwise is not held.
-void askVehicle(rl::Name operation) {
-    if (rl::SceneObject* vehicle = rl::findObject(objects::Vehicle)) vehicle->sendMessage(operation, {}, rl::Receiver::Optional);
-}
+// By name, not by tag: a level whose vehicle is named otherwise does not hold it.
+bool levelHasVehicle() { return rl::findObject(objects::Vehicle) != nullptr; }
 
 }  // namespace
 
@@ -27,13 +26,13 @@ void UIGamePlay::onDestroy() { LevelLogic::gamePaused = false; }
 
 void UIGamePlay::PauseGame() {
     ads::Advertising::instance().showInterstitial();  // when one is ready; the pause goes on at once
-    askVehicle(operations::StopVehicle);
+    if (levelHasVehicle()) AIVehicleStoping::StopVehicle();
     LevelLogic::gamePaused = true;
     LevelLogic::GamePausedLogic();
 }
 
 void UIGamePlay::ResumeGame() {
-    askVehicle(operations::ResumeVehicle);
+    if (levelHasVehicle()) AIVehicleStoping::ResumeVehicle();
     LevelLogic::gamePaused = false;
     LevelLogic::GameResumeLogic();
 }

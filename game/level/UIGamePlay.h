@@ -1,12 +1,12 @@
 #pragma once
 // The in-level menu: the operations behind the buttons of a level's panels (which button sits
 // on which panel is scene data). Pausing holds the enemies through LevelLogic's pause flag and
-// the level's vehicle (the active object named "Vehicle", asked to "StopVehicle") while the
-// game clock runs on; an interstitial shows at pause and on the way back to the menu, never on
-// resume. Restart reloads the level's build position at once; the next level and the menu load
-// behind the loading screen. A paused level that goes away takes its pause with it, so the
-// scene that follows (the level again, the next one, the menu and the level after it) starts
-// unpaused.
+// the level's vehicle (AIVehicleStoping's hold, when an active object named "Vehicle" is in
+// the scene) while the game clock runs on; an interstitial shows at pause and on the way back
+// to the menu, never on resume. Restart reloads the level's build position at once; the next
+// level and the menu load behind the loading screen. A paused level that goes away takes its
+// pause with it, so the scene that follows (the level again, the next one, the menu and the
+// level after it) starts unpaused.
 #include <string>
 
 #include "engine/scene/component.h"

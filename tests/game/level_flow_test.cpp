@@ -10,19 +10,10 @@
 #include "engine/base/log.h"
 #include "engine/engine.h"
 #include "engine/interface/gui.h"
-#include "engine/scene/register.h"
+#include "engine/physics/physics.h"
 #include "game/level/LevelLogic.h"
 #include "flow_fixture.h"
 #include "kits/advertising/advertising.h"
-
-// Stands in for the vehicle hold: counts what the menu asks of it.
-class FlowTestsVehicle : public rl::Component {
-public:
-    int stops = 0, resumes = 0;
-    void StopVehicle() { ++stops; }
-    void ResumeVehicle() { ++resumes; }
-};
-RL_COMPONENT(FlowTestsVehicle, RL_OPERATIONS(StopVehicle, ResumeVehicle))
 
 namespace {
 
@@ -32,6 +23,14 @@ protected:
         find(object)->sendMessage(rl::Name(operation), argument.empty() ? rl::MessageArg{} : rl::MessageArg{argument});
     }
     bool covered(int level) { return find("LockedLevel" + std::to_string(level)) != nullptr; }
+    // Whether the vehicle's body is frozen (kinematic); found among inactive objects too.
+    bool held(const std::string& vehicle) {
+        rl::SceneObject* o = nullptr;
+        engine_->scene().forEachObject([&](rl::SceneObject& each) {
+            if (each.name() == vehicle) o = &each;
+        });
+        return o->getComponent<rl::Rigidbody>()->isKinematic;
+    }
 };
 
 TEST_F(LevelFlowTest, TheLocksFollowTheStoredMarksAndALevelNotBuiltStaysCovered) {
@@ -98,8 +97,8 @@ TEST_F(LevelFlowTest, PauseHoldsTheLevelAndItsVehicleAndOnlyPauseShowsAnAdvertis
     EXPECT_NE(find("Interface/GamePauseUI"), nullptr);
     EXPECT_FALSE(find("GUIelements")->getComponent<rl::Canvas>()->enabled());
     EXPECT_EQ(ads().interstitialsShown(), 1);
-    EXPECT_EQ(find("Vehicle")->getComponent<FlowTestsVehicle>()->stops, 1);
-    EXPECT_EQ(find("Truck")->getComponent<FlowTestsVehicle>()->stops, 0) << "held by name, not by tag";
+    EXPECT_TRUE(held("Vehicle"));
+    EXPECT_FALSE(held("Truck")) << "held by name, not by tag";
 
     frames(60 * 4);
     ads().close();  // the player closes the advertisement
@@ -108,7 +107,15 @@ TEST_F(LevelFlowTest, PauseHoldsTheLevelAndItsVehicleAndOnlyPauseShowsAnAdvertis
     EXPECT_EQ(find("Interface/GamePauseUI"), nullptr);
     EXPECT_TRUE(find("GUIelements")->getComponent<rl::Canvas>()->enabled());
     EXPECT_EQ(ads().interstitialsShown(), 1) << "no advertisement on resume";
-    EXPECT_EQ(find("Vehicle")->getComponent<FlowTestsVehicle>()->resumes, 1);
+    EXPECT_FALSE(held("Vehicle"));
+}
+
+TEST_F(LevelFlowTest, ALevelWithoutAnActiveObjectNamedVehicleHoldsNoVehicle) {
+    load("Level1.1");
+    find("Vehicle")->setActive(false);
+    press("LevelHub", "PauseGame");
+    EXPECT_TRUE(LevelLogic::gamePaused);
+    EXPECT_FALSE(held("Vehicle"));
 }
 
 TEST_F(LevelFlowTest, RestartReloadsTheSamePlaceAtOnceAndTheMenuAndNextLevelLoadBehindTheScreen) {
