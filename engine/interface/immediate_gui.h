@@ -14,11 +14,14 @@ namespace rl {
 struct GuiDraw {
     Vec4 rect{0.0f};      // x, y, width, height
     std::string texture;  // asset name; empty draws nothing
+    std::string text;     // a text draw instead: its lines, from the rectangle's top-left
+    float fontSize = 0;   // of a text draw, in screen pixels
 };
 
 class ImmediateGui {
 public:
     static void drawTexture(Vec4 rect, std::string_view texture);
+    static void drawText(Vec2 position, std::string_view text, float fontSize);
     // This frame's draws so far, in the order they were made.
     static const std::vector<GuiDraw>& draws() { return draws_; }
     static void beginFrame() { draws_.clear(); }

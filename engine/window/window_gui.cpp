@@ -526,6 +526,10 @@ void WindowGui::Impl::drawImmediate(ImDrawList& list) {
     for (const GuiDraw& d : ImmediateGui::draws()) {
         const ImVec2 from = toGui({d.rect.x, d.rect.y});
         const ImVec2 to = toGui({d.rect.x + d.rect.z, d.rect.y + d.rect.w});
+        if (!d.text.empty()) {
+            list.AddText(font, d.fontSize / contentScale().y, from, IM_COL32(255, 255, 255, 255), d.text.c_str());
+            continue;
+        }
         if (const ImTextureID texture = sprites.find(d.texture)) {
             list.AddImage(texture, from, to);
             continue;

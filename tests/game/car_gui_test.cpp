@@ -8,6 +8,7 @@
 
 #include "engine/base/log.h"
 #include "engine/interface/gui_text.h"
+#include "engine/interface/immediate_gui.h"
 #include "engine/scene/register.h"
 #include "game/player/CarGUI.h"
 #include "level_fixture.h"
@@ -72,6 +73,16 @@ TEST_F(CarGuiTest, TheDashboardShowsSpeedInMphGearOfGearsRevsAndThrottle) {
         car_->throttle = c.throttle;
         EXPECT_EQ(shown(), c.text);
     }
+}
+
+TEST_F(CarGuiTest, TheTextElementDrawsTheDashboardInTheGuiPass) {
+    car_->speed = 10;
+    text_->position = {40, 600};
+    const std::string text = shown();
+    int drawn = 0;
+    for (const rl::GuiDraw& d : rl::ImmediateGui::draws())
+        if (d.text == text && d.rect.x == 40 && d.rect.y == 600) ++drawn;
+    EXPECT_EQ(drawn, 1);
 }
 
 TEST_F(CarGuiTest, AnItemTheDashboardCannotFormatIsShownAsWrittenWithOneLogLine) {
