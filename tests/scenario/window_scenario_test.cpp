@@ -116,7 +116,9 @@ TEST_F(WindowScenario, WithTouchAFingerOnTheStickWalksThePlayer) {
 TEST_F(WindowScenario, WithTouchDraggingTheRightHalfTurnsTheView) {
     // Long enough for whole swipes to land on a loaded machine (the sanitised build runs beside
     // the other suites), where the first frames can pass before the first swipe.
-    const std::string script = gameInBackground("--touch --frames 600 --report " + quote(path("report.json").string())) +
+    // On the fixed clock a drag turns the view by its length whatever the frames cost, so a
+    // loaded machine's long frames do not shrink the turn.
+    const std::string script = gameInBackground("--touch --fps 60 --frames 600 --report " + quote(path("report.json").string())) +
                                // To the right, above the buttons.
                                swipesUntilTheGameEnds(700, 200, 60, 0, 5, 0);
     ASSERT_EQ(underX(script), 0) << read(path("x.log"));
