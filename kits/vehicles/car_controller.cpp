@@ -165,10 +165,16 @@ float CarController::gearFactor() const {
     return std::clamp(std::fabs(CurrentSpeed()) / topSpeed, 0.0f, 1.0f) * n;
 }
 
-int CarController::CurrentGear() const { return std::min(static_cast<int>(gearFactor()), NoOfGears() - 1); }
+// Reverse has one gear.
+int CarController::CurrentGear() const {
+    if (CurrentSpeed() < 0) return 0;
+    return std::min(static_cast<int>(gearFactor()), NoOfGears() - 1);
+}
 
 float CarController::Revs() const {
     const float f = gearFactor();
+    // In reverse the one gear spans the reverse speeds.
+    if (CurrentSpeed() < 0) return reverseTopSpeed > 0 ? std::clamp(-CurrentSpeed() / reverseTopSpeed, 0.0f, 1.0f) : 0.0f;
     return std::clamp(f - static_cast<float>(CurrentGear()), 0.0f, 1.0f);
 }
 
