@@ -15,6 +15,10 @@ TEST_F(CarTest, SettlesOnItsWheelsAndStaysStill) {
     EXPECT_NEAR(carObject().position().z, 0, 0.05f);
     EXPECT_NEAR(car().CurrentSpeed(), 0, 0.05f);
     EXPECT_GT(carObject().position().y, 0.2f) << "the body rests on its springs, not on the ground";
+    // The yard's car has a guard plate under its front-left wheel: the wheels see through
+    // the car's own colliders, so it stands level.
+    EXPECT_GT(carObject().up().y, 0.999f);
+    EXPECT_LT(std::fabs(carObject().forward().y), 0.01f);
 }
 
 TEST_F(CarTest, AcceleratesAlongItsForwardAxisThroughTheGears) {
@@ -109,6 +113,17 @@ TEST_F(CarTest, AKinematicBodyHoldsTheCarAndReleasingItLetsItDriveOn) {
     drive(4, 0, 1, 0);
     EXPECT_GT(carObject().position().z - held.z, 10.0f);
     EXPECT_GT(car().CurrentSpeed(), 5.0f);
+    for (int i = 0; i < 4; ++i) EXPECT_TRUE(car().WheelOnGround(i)) << "wheel " << i;
+}
+
+// A new shape makes the world build the Bullet body again: the wheels follow it.
+TEST_F(CarTest, ANewBodyShapeKeepsTheCarDriving) {
+    load("yard");
+    drive(1, 0, 0, 0);
+    drive(2, 0, 1, 0);
+    carObject().getComponent<BoxCollider>()->size = {1.8f, 0.7f, 4.2f};
+    drive(3, 0, 1, 0);
+    EXPECT_GT(car().CurrentSpeed(), 8.0f);
     for (int i = 0; i < 4; ++i) EXPECT_TRUE(car().WheelOnGround(i)) << "wheel " << i;
 }
 
