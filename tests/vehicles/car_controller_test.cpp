@@ -127,6 +127,22 @@ TEST_F(CarTest, ANewBodyShapeKeepsTheCarDriving) {
     for (int i = 0; i < 4; ++i) EXPECT_TRUE(car().WheelOnGround(i)) << "wheel " << i;
 }
 
+// A spawned copy is a car of its own: it builds its own wheels on its own body.
+TEST_F(CarTest, ASpawnedCopyDrivesOnItsOwn) {
+    load("yard");
+    drive(1, 0, 0, 0);
+    SceneObject& copy = engine().scene().instantiate(carObject(), {10, 0.45f, 0}, carObject().rotation());
+    auto& other = *copy.getComponent<vehicles::CarController>();
+    drive(4, 1.0f / 60, [&] {
+        car().Move(0, 1, 0, 0);
+        other.Move(0, 0, 1, 0);
+    });
+    EXPECT_GT(car().CurrentSpeed(), 5.0f);
+    EXPECT_LT(other.CurrentSpeed(), -1.0f);
+    EXPECT_LT(copy.position().z, -3.0f);
+    EXPECT_NEAR(copy.position().x, 10, 0.5f);
+}
+
 TEST_F(CarTest, DisablingTheCarLeavesTheBodyToPhysicsAndEnablingDrivesAgain) {
     load("yard");
     drive(1, 0, 0, 0);

@@ -71,6 +71,29 @@ TEST(CircuitFrameRate, ProgressAfterTwentySecondsIsAlikeAt30And120Fps) {
     EXPECT_NEAR(progress[0], progress[1], 0.05f * progress[0]);
 }
 
+using AIHoldTest = VehicleFixture;
+
+// A stop trigger holds the AI's car mid-lap (its body kinematic for 3 s): it stands, keeps
+// its progress, and laps on once released.
+TEST_F(AIHoldTest, AHeldCarStandsAndThenLapsOn) {
+    load("circuit");
+    auto& ai = *carObject().getComponent<CarAIControl>();
+    drive(6, 1.0f / 60, [] {});
+    body().setKinematic(true);
+    const Vec3 held = carObject().position();
+    const float progress = ai.Progress();
+    drive(3, 1.0f / 60, [] {});
+    EXPECT_LT(glm::length(carObject().position() - held), 0.01f);
+    EXPECT_NEAR(ai.Progress(), progress, 0.5f);
+    body().setKinematic(false);
+    float t = 0;
+    while (ai.LapsCompleted() < 2 && t < 60) {
+        engine().step(1.0f / 60);
+        t += 1.0f / 60;
+    }
+    EXPECT_GE(ai.LapsCompleted(), 2);
+}
+
 using UserControlTest = VehicleFixture;
 
 TEST_F(UserControlTest, TheInputAxesDriveTheCar) {
