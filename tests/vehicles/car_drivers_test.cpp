@@ -39,6 +39,7 @@ TEST_P(CircuitTest, TheAIDrivesTwoLapsWithoutLeavingTheRoute) {
     ASSERT_GT(route.Length(), 100.0f);
 
     float worst = 0, fastest = 0, lowestUp = 1;
+    float fastestInBends = 0, fastestOnStraights = 0;  // second lap (the first starts from rest)
     float t = 0;
     while (ai.LapsCompleted() < 2 && t < 120) {
         engine().step(dt);
@@ -46,11 +47,15 @@ TEST_P(CircuitTest, TheAIDrivesTwoLapsWithoutLeavingTheRoute) {
         worst = std::max(worst, offRoute(route, carObject().position()));
         fastest = std::max(fastest, car().CurrentSpeed());
         lowestUp = std::min(lowestUp, carObject().up().y);
+        const float x = std::fabs(carObject().position().x);
+        if (ai.LapsCompleted() == 1 && x > 24) fastestInBends = std::max(fastestInBends, car().CurrentSpeed());
+        if (ai.LapsCompleted() == 1 && x < 3) fastestOnStraights = std::max(fastestOnStraights, car().CurrentSpeed());
     }
     EXPECT_GE(ai.LapsCompleted(), 2) << "after " << t << " s, progress " << ai.Progress() << " of " << route.Length();
     EXPECT_LT(worst, 3.0f) << "furthest from the route line";
     EXPECT_GT(fastest, 10.0f) << "it drove, not crept";
     EXPECT_GT(lowestUp, 0.8f) << "it stayed on its wheels";
+    EXPECT_LT(fastestInBends, 0.8f * fastestOnStraights) << "slower through the bends than down the straights";
 }
 
 INSTANTIATE_TEST_SUITE_P(FrameRates, CircuitTest, ::testing::Values(30, 60, 120),
