@@ -96,6 +96,8 @@ struct PhysicsWorld::Impl {
     btCollisionWorld& bulletWorld() { return *world; }
     // The body a Bullet object stands for (every object we add carries one).
     static Collider::Body* bodyOf(const btCollisionObject* o) { return static_cast<Collider::Body*>(o->getUserPointer()); }
+    // The Bullet body a rigid body drives now, if any.
+    static btRigidBody* rigidOf(const Rigidbody& rb) { return rb.body_ && rb.body_->rigidbody == &rb ? rb.body_->rigid() : nullptr; }
 
     // --- registration (physics_world.cpp) ---
     void add(Collider& c);
