@@ -5,6 +5,7 @@
 
 #include "engine/scene/object.h"
 #include "engine/scene/register.h"
+#include "game/core/tags.h"
 
 namespace {
 
@@ -23,6 +24,7 @@ float turnBetween(rl::Vec3 a, rl::Vec3 b) {
 
 void CarAIControl::start() {
     car_ = object().getComponent<vehicles::CarController>();
+    if (!circuit) return;  // placed to stand: it holds where it is
     // Start from the point of the route nearest the car, so a car placed anywhere on the
     // circuit does not first chase the route's start.
     WaypointRoute& route = *circuit;
@@ -46,6 +48,12 @@ int CarAIControl::LapsCompleted() const {
 
 void CarAIControl::frame() {
     vehicles::CarController& car = *car_;
+    // A wreck (the barrel clears the root's tag) never drives again, not even once the pause
+    // has let its body go; nor does a car placed without a route.
+    if (object().tag() == tags::Untagged || !circuit) {
+        car.Move(0, 0, car.CurrentSpeed() > 0.5f ? 1.0f : 0.0f, 1);
+        return;
+    }
     WaypointRoute& route = *circuit;
     if (!driving) {
         car.Move(0, 0, car.CurrentSpeed() > 0.5f ? 1.0f : 0.0f, 0);

@@ -10,7 +10,8 @@
 //               speed    = top speed, lowered to cautiousSpeedFactor of it at cautiousMaxAngle
 //               steer toward the target; throttle toward the speed, brake when well over it
 //
-// A held car (kinematic body) keeps its progress and drives on when released.
+// A held car (kinematic body) keeps its progress and drives on when released. A wrecked car
+// (its root no longer tagged) and one placed without a route brake and stand.
 #include "engine/scene/component.h"
 #include "engine/scene/ref.h"
 #include "game/vehicles/WaypointRoute.h"
