@@ -13,6 +13,7 @@
 #include "game/enemies/Turrets.h"
 #include "game/level/LevelLogic.h"
 #include "game/level/UIGamePlay.h"
+#include "game/vehicles/AIVehicleStoping.h"
 #include "game/vehicles/car_ai_control.h"
 #include "vehicle_fixture.h"
 
@@ -123,7 +124,7 @@ TEST_F(EnemyVehicleTest, AStopPointHoldsTheJeepThreeSecondsAndItDrivesOn) {
 
 TEST_F(EnemyVehicleTest, ABarrelShotDuringTheStopLeavesABurningWreckThatStays) {
     load("jeep_circuit");
-    LevelLogic::enemyVehicleInScene = 1;
+    ASSERT_EQ(LevelLogic::enemyVehicleInScene, 1);
     openStopPoint();
     Rigidbody& body = bodyOf("Vehicle");
     ASSERT_TRUE(until(40, [&] { return body.isKinematic; }));
@@ -139,9 +140,10 @@ TEST_F(EnemyVehicleTest, ABarrelShotDuringTheStopLeavesABurningWreckThatStays) {
     EXPECT_FALSE(exists("Vehicle/Rider"));
     EXPECT_FALSE(exists("Vehicle/Barrel"));
     EXPECT_EQ(obj("Vehicle/Body").getComponent<MeshRenderer>()->color, Vec4(0, 0, 0, 1));
-    // The pause lets the wreck's body go; it does not drive off.
-    obj("Interface").getComponent<UIGamePlay>()->PauseGame();
-    obj("Interface").getComponent<UIGamePlay>()->ResumeGame();
+    // The pause lets the wreck's body go (the menu's own calls: the level is over, so its
+    // menu is not up); it does not drive off.
+    AIVehicleStoping::StopVehicle();
+    AIVehicleStoping::ResumeVehicle();
     EXPECT_FALSE(body.isKinematic);
     seconds(5);
     EXPECT_LT(glm::length(obj("Vehicle").position() - wreck), 0.5f);
