@@ -83,28 +83,32 @@ protected:
     }
 };
 
-TEST_F(EnemyVehicleTest, TheJeepLapsTheCircuitTwiceWithoutLeavingTheRoad) {
+// At any frame rate: the car is driven at the physics steps, not the frames.
+class JeepLapTest : public EnemyVehicleTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(JeepLapTest, TheJeepLapsTheCircuitTwiceWithoutLeavingTheRoad) {
+    const float dt = 1.0f / static_cast<float>(GetParam());
     load("jeep_circuit");
     SceneObject& jeep = obj("Vehicle");
     CarAIControl& ai = aiOf("Vehicle");
     float worst = 0, lowestUp = 1, peak = 0, t = 0;
     int frame = 0;
-    const bool lapped = until(120, [&] {
+    while (ai.LapsCompleted() < 2 && t < 120) {
+        engine().step(dt);
+        t += dt;
         if (++frame % 10 == 0) worst = std::max(worst, offRoute(jeep));
         lowestUp = std::min(lowestUp, jeep.up().y);
         peak = std::max(peak, jeep.getComponent<vehicles::CarController>()->CurrentSpeed());
-        t += kDt;
-        return ai.LapsCompleted() >= 2;
-    });
-    ASSERT_TRUE(lapped) << "progress " << ai.Progress() << " m at " << str(jeep.position());
+    }
+    ASSERT_GE(ai.LapsCompleted(), 2) << "progress " << ai.Progress() << " m at " << str(jeep.position());
     EXPECT_LT(worst, 4.0f);
     EXPECT_GT(lowestUp, 0.9f);  // no roll-over through the bends
-    RecordProperty("two_laps_seconds", std::to_string(t));
-    RecordProperty("peak_speed", std::to_string(peak));
-    RecordProperty("worst_off_route", std::to_string(worst));
-    std::printf("jeep: two laps (%.0f m) in %.1f s of game time, peak %.1f m/s, at most %.2f m off the route\n",
-                ai.Progress(), t, peak, worst);
+    std::printf("jeep at %d fps: two laps (%.0f m) in %.1f s of game time, peak %.1f m/s, at most %.2f m off the route\n",
+                GetParam(), ai.Progress(), t, peak, worst);
 }
+
+INSTANTIATE_TEST_SUITE_P(FrameRates, JeepLapTest, ::testing::Values(30, 60, 120),
+                         [](const auto& info) { return std::to_string(info.param) + "fps"; });
 
 // The stop point sits on the far straight: the jeep stands there 3 s and drives on.
 TEST_F(EnemyVehicleTest, AStopPointHoldsTheJeepThreeSecondsAndItDrivesOn) {
