@@ -70,6 +70,14 @@ void CarEntry::getOut() {
     putAway(false);
 }
 
+void CarEntry::Damage(float damage) {
+    if (!car_) return;  // on foot the body's controller takes it itself
+    auto* body = object().getComponent<playercontroller>();
+    if (!body) return;
+    if (body->hitPoints() - damage <= 0) getOut();
+    body->Damage(damage);
+}
+
 // The body follows the seat so that the camera, at its usual place on the body, sits on it.
 void CarEntry::ride() {
     const rl::SceneObject* seat = car_->seat.get();
@@ -98,4 +106,4 @@ void CarEntry::putAway(bool away) {
         if (rl::SceneObject* o = hideWhileDriving[i].get(); o && i < wasActive_.size()) o->setActive(wasActive_[i]);
 }
 
-RL_COMPONENT(CarEntry, RL_FIELDS(reach, eye, hideWhileDriving))
+RL_COMPONENT(CarEntry, RL_FIELDS(reach, eye, hideWhileDriving), RL_OPERATIONS(Damage))

@@ -26,6 +26,9 @@ public:
 
     void getIn(CarSeat& car);
     void getOut();
+    // Enemies' "Damage" reaches the driver too: the body's controller is switched off at the
+    // wheel, so it is handed on here, and a lethal hit puts the driver out to fall.
+    void Damage(float damage);
 
     void frame() override;
     void lateFrame() override;

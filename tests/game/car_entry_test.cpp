@@ -109,6 +109,25 @@ TEST_F(CarEntryTest, GettingInPutsTheBodyAndGunsAwayAndDrivingMovesTheCarTheCame
     EXPECT_TRUE(rl::OfferedActions::offered(rl::Action::Fire));
 }
 
+// The controller is off at the wheel, yet the enemies' shots still count; a lethal one puts
+// the driver out, on foot, to fall.
+TEST_F(CarEntryTest, TheDriverTakesDamageAndALethalHitPutsTheDriverOut) {
+    press();
+    ASSERT_TRUE(entry().driving());
+    auto& body = *player_->getComponent<playercontroller>();
+    const float before = body.hitPoints();
+    player_->sendMessage("Damage", 10.0f);
+    EXPECT_FLOAT_EQ(body.hitPoints(), before - 10);
+    EXPECT_FLOAT_EQ(LevelLogic::playerHealth, before - 10);
+    EXPECT_TRUE(entry().driving());
+    player_->sendMessage("Damage", before);
+    EXPECT_FALSE(entry().driving());
+    EXPECT_FLOAT_EQ(body.hitPoints(), -10);
+    EXPECT_FALSE(car_->getComponent<CarUserControl>()->enabled());
+    frames(2);
+    EXPECT_FALSE(rl::OfferedActions::offered(rl::Action::Enter));
+}
+
 TEST_F(CarEntryTest, ACarDrivenIntoAWallStopsShortOfIt) {
     press();
     ASSERT_TRUE(entry().driving());
