@@ -40,7 +40,11 @@ void CarEntry::frame() {
 }
 
 void CarEntry::lateFrame() {
-    if (car_) ride();
+    if (car_) {
+        // After every frame step, so that the pause's hold is the car's last input.
+        car_->hold(LevelLogic::gamePaused);
+        ride();
+    }
     rl::OfferedActions::offer(rl::Action::Enter, car_ ? alive() : carInReach() != nullptr);
     rl::OfferedActions::offer(rl::Action::Handbrake, car_ && alive());
 }

@@ -6,6 +6,7 @@
 #include "engine/scene/object.h"
 #include "engine/scene/register.h"
 #include "game/vehicles/car_user_control.h"
+#include "kits/vehicles/car_controller.h"
 
 void CarSeat::awake() { occupy(false); }
 
@@ -17,8 +18,15 @@ void CarSeat::onDisable() { std::erase(seats_, this); }
 
 void CarSeat::occupy(bool driven) {
     occupied_ = driven;
-    if (auto* control = object().getComponent<CarUserControl>()) control->setEnabled(driven);
+    hold(!driven);
     if (rl::SceneObject* dash = dashboard.get()) dash->setActive(driven);
+}
+
+void CarSeat::hold(bool held) {
+    if (auto* control = object().getComponent<CarUserControl>()) control->setEnabled(!held);
+    if (!held) return;
+    // Foot off the throttle, handbrake on (and no footbrake, which would reverse from rest).
+    if (auto* car = object().getComponent<vehicles::CarController>()) car->Move(0, 0, 0, 1);
 }
 
 rl::Vec3 CarSeat::exitPoint() const {

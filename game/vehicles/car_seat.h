@@ -19,8 +19,12 @@ public:
     static const std::vector<CarSeat*>& all() { return seats_; }
 
     bool occupied() const { return occupied_; }
-    // Switches the car's user control and its dashboard on or off.
+    // Switches the car's user control and its dashboard on or off. Left, the car is parked:
+    // the car keeps its last inputs, so a driver stepping out with the throttle down would
+    // otherwise send it off on its own.
     void occupy(bool driven);
+    // The driver's hands off while the game is paused: the car brakes and holds.
+    void hold(bool held);
     rl::Vec3 exitPoint() const;
 
     void awake() override;

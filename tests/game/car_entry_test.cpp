@@ -128,6 +128,29 @@ TEST_F(CarEntryTest, TheDriverTakesDamageAndALethalHitPutsTheDriverOut) {
     EXPECT_FALSE(rl::OfferedActions::offered(rl::Action::Enter));
 }
 
+// The car keeps its driver's last inputs: stepping out (or pausing) with the throttle down
+// must not leave it driving off on its own.
+TEST_F(CarEntryTest, TheCarLeftOrPausedWithTheThrottleDownComesToRest) {
+    for (const bool pause : {false, true}) {
+        SCOPED_TRACE(pause ? "paused" : "left");
+        if (!entry().driving()) press();
+        ASSERT_TRUE(entry().driving());
+        engine().input().setAxis(rl::inputs::Vertical, 1);
+        seconds(1.5f);
+        const float released = car_->position().z;
+        if (pause) LevelLogic::gamePaused = true;
+        else press();
+        seconds(3);
+        const float z = car_->position().z;
+        seconds(1);
+        EXPECT_NEAR(car_->position().z, z, 0.05f);
+        EXPECT_LT(z - released, 6.0f);  // braked to rest, well short of the wall
+        engine().input().setAxis(rl::inputs::Vertical, 0);
+        LevelLogic::gamePaused = false;
+        if (!pause) player_->setPosition(car_->position() + rl::Vec3(-2.5f, 0, 0)), frames(2);
+    }
+}
+
 TEST_F(CarEntryTest, ACarDrivenIntoAWallStopsShortOfIt) {
     press();
     ASSERT_TRUE(entry().driving());
