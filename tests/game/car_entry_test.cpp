@@ -107,6 +107,7 @@ TEST_F(CarEntryTest, GettingInPutsTheBodyAndGunsAwayAndDrivingMovesTheCarTheCame
     EXPECT_NEAR(player_->position().y, 0, 0.3f);
     EXPECT_FALSE(rl::OfferedActions::offered(rl::Action::Handbrake));
     EXPECT_TRUE(rl::OfferedActions::offered(rl::Action::Fire));
+    EXPECT_TRUE(rl::OfferedActions::offered(rl::Action::Enter));  // and back in from there
 }
 
 // The controller is off at the wheel, yet the enemies' shots still count; a lethal one puts
