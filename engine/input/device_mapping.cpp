@@ -20,6 +20,7 @@ const std::vector<KeyBinding>& keyBindings() {
         {D::F, A::Silencer, "F"},              {D::G, A::Grenade, "G"},
         {D::V, A::Knife, "V"},                 {D::Q, A::SwitchWeapon, "Q"},
         {D::C, A::KeyC, "C"},                  {D::P, A::Pause, "P"},
+        {D::E, A::Enter, "E"},
         {D::Escape, A::Menu, "Escape"},
     };
     return bindings;
@@ -33,7 +34,8 @@ const std::vector<GamepadBinding>& gamepadBindings() {
         {B::West, A::Reload, "X / square"},       {B::North, A::Grenade, "Y / triangle"},
         {B::LeftBumper, A::Knife, "left bumper"}, {B::RightBumper, A::SwitchWeapon, "right bumper"},
         {B::LeftThumb, A::Run, "left stick press"}, {B::RightThumb, A::Silencer, "right stick press"},
-        {B::DpadUp, A::KeyC, "d-pad up"},         {B::Start, A::Pause, "Start"},
+        {B::DpadUp, A::KeyC, "d-pad up"},         {B::DpadDown, A::Enter, "d-pad down"},
+        {B::Start, A::Pause, "Start"},
         {B::Back, A::Menu, "Back"},
     };
     return bindings;

@@ -20,7 +20,7 @@ namespace rl {
 enum class DeviceKey : std::uint8_t {
     W, A, S, D, Up, Down, Left, Right,
     LeftShift, RightShift, LeftCtrl, RightCtrl, Space,
-    R, F, G, V, Q, C, P, Escape,
+    R, F, G, V, Q, C, P, E, Escape,
     MouseLeft, MouseRight,
     Count
 };

@@ -36,6 +36,8 @@ const std::array<ActionInfo, kActionCount>& actionInfos() {
         {{K::Key, inputs::KeyC}, "weapon (C)"},
         {{K::Key, inputs::KeyP}, "pause"},
         {{K::Key, inputs::KeyEscape}, "cursor"},
+        {{K::Button, inputs::Enter}, "get in / out"},
+        {{K::Button, inputs::Jump}, "handbrake"},
     }};
     return infos;
 }
@@ -71,13 +73,21 @@ bool InputWriter::write(Input& input, const InputFrame& frame) {
         axes_[i] = axes[i];
     }
     if (frame.lookSource != LookSource::None) input.setLookSource(frame.lookSource);
+    // Two actions may name one button (the jump and the handbrake): it is held while either is.
+    auto nameHeld = [&](const ActionTarget& target) {
+        for (std::size_t j = 0; j < kActionCount; ++j) {
+            const ActionTarget& other = actionTarget(static_cast<Action>(j));
+            if (frame.held[j] && other.kind == target.kind && other.name == target.name) return true;
+        }
+        return false;
+    };
     bool switchPressed = false;
     for (std::size_t i = 0; i < kActionCount; ++i) {
         if (frame.held[i] == held_[i]) continue;
         held_[i] = frame.held[i];
         const ActionTarget& t = actionTarget(static_cast<Action>(i));
-        if (t.kind == K::Button) input.setButton(t.name, held_[i]);
-        else if (t.kind == K::Key) input.setKey(t.name, held_[i]);
+        if (t.kind == K::Button) input.setButton(t.name, nameHeld(t));
+        else if (t.kind == K::Key) input.setKey(t.name, nameHeld(t));
         else if (t.kind == K::Message) switchPressed = switchPressed || held_[i];
     }
     return switchPressed || frame.wheelSwitches > 0;

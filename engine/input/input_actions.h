@@ -22,6 +22,8 @@ enum class Action : std::uint8_t {
     Fire, Aim, Run, Crouch, Jump, Reload, Silencer, Grenade, Knife,
     SwitchWeapon,  // the weapon inventory's next weapon, once per press
     KeyC, Pause, Menu,
+    Enter,      // into the car beside the player, or out of the one driven
+    Handbrake,  // the driven car's handbrake: the same button as the jump ("Jump")
     Count
 };
 inline constexpr std::size_t kActionCount = static_cast<std::size_t>(Action::Count);
@@ -68,7 +70,7 @@ struct InputFrame {
 };
 
 // Writes a merged frame into the input layer: the move and look axes, and every button and key
-// named by an action (held while any source holds it). Only what changed since its last write
+// named by an action (held while any source holds any action that names it). Only what changed since its last write
 // is written, so a script can drive the same names alongside; the frame's look source, when it
 // has one, becomes the layer's last look source. Returns whether the weapon should
 // be switched this frame: once for each new press of a switch action, once for any wheel turn.

@@ -20,6 +20,7 @@ inline const Name Reload{"Reload"};
 inline const Name Special{"Special"};
 inline const Name ThrowGrenade{"ThrowGrenade"};
 inline const Name Melee{"Melee"};
+inline const Name Enter{"Enter"};  // into or out of a car
 // Keys.
 inline const Name KeyC{"C"};
 inline const Name KeyP{"P"};

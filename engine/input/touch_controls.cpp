@@ -39,6 +39,11 @@ TouchLayout touchLayout(Vec2 screenSize, float pixelsPerMillimetre) {
         {Action::Fire, 16, 16, 10},    {Action::Aim, 16, 38, 6},      {Action::Reload, 36, 9, 5.5f},
         {Action::Jump, 52, 9, 5.5f},   {Action::Grenade, 34, 30, 5.5f}, {Action::Crouch, 50, 25, 5.5f},
         {Action::Knife, 50, 41, 5.5f}, {Action::Silencer, 50, 41, 5.5f}, {Action::SwitchWeapon, 32, 48, 5.5f},
+        // Getting in and out of a car, above the aim button where no other button is.
+        {Action::Enter, 16, 54, 5.5f},
+        // At the wheel the fire button's place is the handbrake's: nothing else but getting out
+        // and the pause is offered then, and the thumb already rests there.
+        {Action::Handbrake, 16, 16, 10},
     };
     for (const Place& p : places)
         layout.buttons.push_back({p.action, {{screen.x - p.right * u, screen.y - p.bottom * u}, p.radius * u}});

@@ -92,6 +92,7 @@ constexpr std::array<std::pair<DeviceKey, int>, kDeviceKeyCount> kGlfwKeys{{
     {DeviceKey::Q, GLFW_KEY_Q},
     {DeviceKey::C, GLFW_KEY_C},
     {DeviceKey::P, GLFW_KEY_P},
+    {DeviceKey::E, GLFW_KEY_E},
     {DeviceKey::Escape, GLFW_KEY_ESCAPE},
     // Mouse buttons are read apart (below); these entries keep the table complete.
     {DeviceKey::MouseLeft, -1},
@@ -244,6 +245,23 @@ bool drawActionIcon(ImDrawList& list, Action action, ImVec2 c, float r, ImU32 co
         list.AddLine(at(0.45f, 0.22f), at(-0.35f, 0.22f), col, w * 1.3f);
         list.AddTriangleFilled(at(-0.5f, 0.22f), at(-0.25f, 0.02f), at(-0.25f, 0.42f), col);
         return true;
+    case Action::Enter: {  // a car door, open, with an arrow through it
+        list.AddRect(at(-0.5f, -0.4f), at(0.1f, 0.45f), col, 0.1f * r, 0, w);
+        list.AddLine(at(-0.5f, 0), at(0.1f, 0), col, w);
+        list.AddLine(at(-0.05f, 0.22f), at(0.6f, 0.22f), col, w * 1.3f);
+        list.AddTriangleFilled(at(0.65f, 0.22f), at(0.4f, 0.02f), at(0.4f, 0.42f), col);
+        return true;
+    }
+    case Action::Handbrake: {  // the brake warning: a circle in brackets with a "!"
+        list.AddCircle(c, 0.36f * r, col, 28, w * 1.2f);
+        list.PathArcTo(c, 0.56f * r, 2.4f, 3.9f, 12);
+        list.PathStroke(col, 0, w * 1.2f);
+        list.PathArcTo(c, 0.56f * r, -0.75f, 0.75f, 12);
+        list.PathStroke(col, 0, w * 1.2f);
+        list.AddRectFilled(at(-0.05f, -0.24f), at(0.05f, 0.08f), col);
+        list.AddCircleFilled(at(0, 0.18f), 0.06f * r, col, 8);
+        return true;
+    }
     case Action::Pause:
         list.AddRectFilled(at(-0.3f, -0.38f), at(-0.08f, 0.38f), col);
         list.AddRectFilled(at(0.08f, -0.38f), at(0.3f, 0.38f), col);

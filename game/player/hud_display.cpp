@@ -12,6 +12,7 @@
 #include "game/level/LevelLogic.h"
 #include "game/player/CXshooter.h"
 #include "game/player/SniperShooter.h"
+#include "game/player/car_entry.h"
 #include "kits/weapons/weapon_inventory.h"
 
 namespace {
@@ -79,7 +80,10 @@ void HudDisplay::pointMarker() {
 void HudDisplay::offerActions() {
     using rl::Action;
     WeaponInventory* inv = inventory.get();
-    const bool alive = LevelLogic::playerHealth > 0 && !LevelLogic::gamePaused;
+    // At the wheel only the car's actions are offered (the car entry offers those): the stick
+    // steers and pulls, and the guns are put away.
+    const CarEntry* entry = inv ? inv->object().getComponent<CarEntry>() : nullptr;
+    const bool alive = LevelLogic::playerHealth > 0 && !LevelLogic::gamePaused && !(entry && entry->driving());
     rl::SceneObject* drawn = inv ? inv->drawnWeapon() : nullptr;
     const bool ready = alive && drawn && !inv->switching() && !inv->weaponHidden();
     const auto* gun = drawn ? drawn->getComponent<GunShooter>() : nullptr;

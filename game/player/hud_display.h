@@ -4,7 +4,7 @@
 // at the top of the screen that turns toward the nearest enemy the level still counts, with
 // its distance. It also tells the on-screen controls which actions there are now (no knife
 // button with the rifle drawn, no grenade button with none left, nothing but pause once the
-// player is dead).
+// player is dead, nothing of the guns' while the player drives).
 #include <string>
 #include <vector>
 

@@ -9,6 +9,7 @@
 
 #include "engine/input/input.h"
 #include "engine/input/input_actions.h"
+#include "engine/input/input_names.h"
 #include "engine/input/offered_actions.h"
 #include "engine/input/touch_controls.h"
 #include "engine/scene/preferences.h"
@@ -53,8 +54,13 @@ TEST(TouchLayoutTest, FitsPhonesAndDesktopsWithThumbSizedButtons) {
                     return (layout.buttons[i].action == x && layout.buttons[j].action == y) ||
                            (layout.buttons[i].action == y && layout.buttons[j].action == x);
                 };
-                // The knife (sniper rifle) and the silencer (rifle) are never offered together.
+                // The knife (sniper rifle) and the silencer (rifle) are never offered together,
+                // nor the handbrake (at the wheel) with anything but getting out and the pause.
                 if (pair(Action::Knife, Action::Silencer)) continue;
+                const Action x = layout.buttons[i].action, y = layout.buttons[j].action;
+                if ((x == Action::Handbrake || y == Action::Handbrake) && !pair(Action::Handbrake, Action::Enter) &&
+                    !pair(Action::Handbrake, Action::Pause))
+                    continue;
                 const float gap = glm::length(a.centre - b.centre) - a.radius - b.radius;
                 EXPECT_GT(gap, 0.0f);
                 EXPECT_GE(gap / c.ppm, c.apart);
@@ -66,7 +72,8 @@ TEST(TouchLayoutTest, FitsPhonesAndDesktopsWithThumbSizedButtons) {
 TEST(TouchLayoutTest, HasAButtonForEachOfThePlayersActions) {
     const TouchLayout layout = touchLayout({1280, 720}, 3.78f);
     for (Action a : {Action::Fire, Action::Aim, Action::Reload, Action::Jump, Action::Crouch, Action::Grenade,
-                     Action::Knife, Action::Silencer, Action::SwitchWeapon, Action::Pause}) {
+                     Action::Knife, Action::Silencer, Action::SwitchWeapon, Action::Pause, Action::Enter,
+                     Action::Handbrake}) {
         EXPECT_EQ(std::count_if(layout.buttons.begin(), layout.buttons.end(), [&](const TouchButton& b) { return b.action == a; }), 1)
             << actionLabel(a);
     }
@@ -134,6 +141,35 @@ TEST_F(Touching, AButtonTheGameDoesNotOfferTakesNoTouch) {
     EXPECT_FALSE(frame.holds(Action::Knife) || frame.holds(Action::Silencer));
     EXPECT_NE(frame.look, Vec2(0.0f));
     OfferedActions::offerAll();
+}
+
+// At the wheel the fire button's place pulls the handbrake, which is the jump's button: the
+// button stays held while either action holds it.
+TEST_F(Touching, AtTheWheelTheFirePlacePullsTheHandbrakeOnTheJumpButton) {
+    OfferedActions::offer(Action::Fire, false);
+    OfferedActions::offer(Action::Handbrake, true);
+    const Vec2 place = button(Action::Handbrake);
+    ASSERT_EQ(place, button(Action::Fire));
+    touch({{5, TouchPhase::Began, place}});
+    EXPECT_TRUE(frame.holds(Action::Handbrake));
+    EXPECT_FALSE(frame.holds(Action::Fire));
+
+    Input input;
+    InputWriter writer;
+    struct Step {
+        bool jump, handbrake, held;
+    };
+    for (const Step s : {Step{false, true, true}, Step{true, true, true}, Step{true, false, true}, Step{false, false, false},
+                         Step{true, true, true}, Step{false, true, true}}) {
+        InputFrame f;
+        if (s.jump) f.hold(Action::Jump);
+        if (s.handbrake) f.hold(Action::Handbrake);
+        writer.write(input, f);
+        EXPECT_EQ(input.button(inputs::Jump), s.held) << s.jump << s.handbrake;
+    }
+    OfferedActions::offerAll();
+    EXPECT_FALSE(OfferedActions::offered(Action::Handbrake));  // the car's actions wait for a car
+    EXPECT_FALSE(OfferedActions::offered(Action::Enter));
 }
 
 TEST_F(Touching, TheStickStartsWhereTheTouchBeganAndRunsAtTheRim) {
