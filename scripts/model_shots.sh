@@ -45,7 +45,7 @@ PY
 }
 
 placed "$work/bunker.json" -6 60 20
-placed "$work/jeep.json" -28 50 35
+placed "$work/jeep.json" -43 31 -55  # beside the jeep setting off on its circuit
 shoot "$prefix-level" 30 --scene-file "$work/bunker.json"
 shoot "$prefix-jeep-in-level" 30 --scene-file "$work/jeep.json"
 [ "$prefix" = after ] || exit 0
