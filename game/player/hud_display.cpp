@@ -36,6 +36,23 @@ void HudDisplay::lateFrame() {
     showWeapon();
     pointMarker();
     offerActions();
+    stepAsidePanels();
+}
+
+void HudDisplay::stepAsidePanels() {
+    const LevelLogic* level = LevelLogic::intance.get();
+    const bool panelUp = LevelLogic::gamePaused || (level && (level->levelComplete || level->gameOver));
+    auto* canvas = object().getComponent<rl::Canvas>();
+    if (!canvas) return;
+    // Held off every frame the panel shows (something else may switch canvases back on, as the
+    // bullet camera does when it ends), and given back once when the panel goes.
+    if (panelUp) {
+        canvas->setEnabled(false);
+        hiddenForPanel_ = true;
+    } else if (hiddenForPanel_) {
+        canvas->setEnabled(true);
+        hiddenForPanel_ = false;
+    }
 }
 
 void HudDisplay::onDestroy() { rl::OfferedActions::offerAll(); }

@@ -35,4 +35,6 @@ private:
     void showWeapon();
     void pointMarker();
     void offerActions();
+    void stepAsidePanels();
+    bool hiddenForPanel_ = false;
 };

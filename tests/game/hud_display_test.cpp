@@ -4,6 +4,7 @@
 #include <string>
 
 #include "engine/input/offered_actions.h"
+#include "engine/interface/gui.h"
 #include "engine/scene/object.h"
 #include "engine/scene/scene.h"
 #include "game/core/player_values.h"
@@ -85,6 +86,32 @@ TEST_F(HudDisplayTest, TheMarkerTurnsTowardTheNearestCountedEnemyAndGoesWhenNone
     LevelLogic::enemyTerroristInScene = LevelLogic::enemyVehicleInScene = LevelLogic::towerTerroristInScene = 0;
     frames(1);
     EXPECT_FALSE(marker.activeSelf());
+}
+
+TEST_F(HudDisplayTest, TheDisplayStepsAsideWhileALevelPanelShowsAndComesBackAfter) {
+    auto& canvas = *engine().scene().find("HUD")->getComponent<rl::Canvas>();
+    struct Case {
+        const char* what;
+        bool paused, complete, over;
+        bool shown;
+    };
+    const Case cases[] = {
+        {"playing", false, false, false, true},
+        {"paused", true, false, false, false},
+        {"resumed", false, false, false, true},
+        {"won", false, true, false, false},
+        {"lost", false, false, true, false},
+    };
+    LevelLogic& level = *LevelLogic::intance.get();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        LevelLogic::gamePaused = c.paused;
+        level.levelComplete = c.complete;
+        level.gameOver = c.over;
+        frames(1);
+        EXPECT_EQ(canvas.enabled(), c.shown);
+    }
+    LevelLogic::gamePaused = false;
 }
 
 }  // namespace
