@@ -1,6 +1,8 @@
 #include "bench/bench_support.h"
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <numeric>
 #include <string>
 
@@ -13,6 +15,14 @@ namespace {
 // written to a terminal they would time the terminal, not the game.
 [[maybe_unused]] const bool quietConsole = (rl::Log::setConsoleLevel(rl::LogLevel::Warn), true);
 }  // namespace
+
+void loadGeneratedScene(rl::Engine& engine, const nlohmann::json& scene) {
+    const auto file = std::filesystem::temp_directory_path() /
+                      ("ridgeline-bench-" + scene.value("name", std::string("scene")) + ".json");
+    std::ofstream(file) << scene.dump();
+    engine.loadSceneFile(file);
+    std::filesystem::remove(file);
+}
 
 double clockOverheadSeconds() {
     static const double overhead = [] {

@@ -7,6 +7,8 @@
 #include <chrono>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "engine/engine.h"
 
 namespace rlbench {
@@ -20,6 +22,10 @@ inline constexpr int kMeasuredFrames = 600;
 // Only one engine may exist at a time, so each benchmark run makes its own and drops it at
 // the end of the run.
 inline rl::EngineOptions engineOptions() { return rl::EngineOptions{.contentDir = RIDGELINE_CONTENT_DIR}; }
+
+// Loads a scene made in code (`{"name": ..., "objects": [...]}`) as a file would be loaded:
+// written to a scratch file, read through the scene loader and the file removed again.
+void loadGeneratedScene(rl::Engine& engine, const nlohmann::json& scene);
 
 // What one pair of clock reads costs on average, taken off every timed sample so that short
 // frames are not inflated by the timing itself.

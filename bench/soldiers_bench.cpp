@@ -3,8 +3,6 @@
 // navigation agent, clip animation, line tests and tag lookups. Figures: the frame, and the
 // frame per soldier, so that the growth with the count shows.
 #include <cmath>
-#include <filesystem>
-#include <fstream>
 
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
@@ -55,24 +53,20 @@ json soldier(int i, int n) {
             {"children", {{{"name", "Muzzle"}, {"components", {{{"type", "GunParticles"}}}}}, {{"name", "Route"}, {"children", route}}}}};
 }
 
-std::filesystem::path writeScene(int n) {
+json scene(int n) {
     json objects = {
         {{"name", "Ground"}, {"position", {0, -0.5, 0}}, {"components", {{{"type", "BoxCollider"}, {"size", {200, 1, 200}}}}}},
         {{"prefab", "PlayerRig"}, {"name", "PlayerRig"}},
     };
     for (int i = 0; i < n; ++i) objects.push_back(soldier(i, n));
-    const auto file = std::filesystem::temp_directory_path() / fmt::format("ridgeline-soldiers-{}.json", n);
-    std::ofstream(file) << json{{"name", "SoldierField"}, {"objects", objects}}.dump();
-    return file;
+    return json{{"name", fmt::format("SoldierField{}", n)}, {"objects", objects}};
 }
 
 void BM_Soldiers(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
     LevelLogic::resetForNewRun();
     rl::Engine engine(rlbench::engineOptions());
-    const auto file = writeScene(n);
-    engine.loadSceneFile(file);
-    std::filesystem::remove(file);
+    rlbench::loadGeneratedScene(engine, scene(n));
     // The player takes no damage here (damage 0), so the chase and the fire go on all run.
     rlbench::stepFrames(engine, rlbench::kWarmUpFrames);
     rlbench::FrameSamples samples;

@@ -2,8 +2,6 @@
 // waypoints) on one large flat ground, with its raycast vehicle (four wheel rays a physics
 // step), its rigid body and its driver. Figures: the frame, and the frame per car.
 #include <cmath>
-#include <filesystem>
-#include <fstream>
 
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
@@ -39,7 +37,7 @@ json car(int i, rl::Vec3 at) {
               {{"type", "CarAIControl"}, {"circuit", fmt::format("Circuit{}", i)}}}}};
 }
 
-std::filesystem::path writeScene(int n) {
+json scene(int n) {
     json objects = {{{"name", "Ground"}, {"position", {0, -0.5, 0}},
                      {"components", {{{"type", "BoxCollider"}, {"size", {1000, 1, 1000}}}}}}};
     for (int i = 0; i < n; ++i) {
@@ -48,17 +46,13 @@ std::filesystem::path writeScene(int n) {
         objects.push_back(circuit(i, at));
         objects.push_back(car(i, at));
     }
-    const auto file = std::filesystem::temp_directory_path() / fmt::format("ridgeline-cars-{}.json", n);
-    std::ofstream(file) << json{{"name", "CarCircuits"}, {"objects", objects}}.dump();
-    return file;
+    return json{{"name", fmt::format("CarCircuits{}", n)}, {"objects", objects}};
 }
 
 void BM_AICars(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
     rl::Engine engine(rlbench::engineOptions());
-    const auto file = writeScene(n);
-    engine.loadSceneFile(file);
-    std::filesystem::remove(file);
+    rlbench::loadGeneratedScene(engine, scene(n));
     rlbench::stepFrames(engine, rlbench::kWarmUpFrames);
     rlbench::FrameSamples samples;
     samples.run(state, [&] { engine.step(rlbench::kFrameSeconds); });

@@ -117,18 +117,18 @@ std::string formatDashboard(std::string_view format, std::span<const DashboardVa
         i = close + 1;
         const std::size_t colon = inside.find(':');
         const std::string_view index = inside.substr(0, colon);
-        const std::string_view spec = colon == std::string_view::npos ? std::string_view{} : inside.substr(colon + 1);
+        const std::string_view pattern = colon == std::string_view::npos ? std::string_view{} : inside.substr(colon + 1);
         std::size_t n = 0;
         bool number = !index.empty() && index.size() < 4;
         for (const char d : index) {
             number = number && d >= '0' && d <= '9';
             n = n * 10 + static_cast<std::size_t>(d - '0');
         }
-        if (!number || n >= values.size() || (spec != "0" && spec != "0%")) {
+        if (!number || n >= values.size() || (pattern != "0" && pattern != "0%")) {
             refuse(item);
             continue;
         }
-        if (spec == "0") out += wholeNumber(values[n], 0);
+        if (pattern == "0") out += wholeNumber(values[n], 0);
         else out += wholeNumber(values[n], 2) + "%";
     }
     return out;
