@@ -19,7 +19,7 @@ ENEMIES = "Enemies"
 ALL_OBJECTIVES = ["Terrorist", "Vehicle", "TowerTerrorist"]
 # Components that are being built while the levels are laid out; a level names them all the
 # same and the kit leaves out those the game does not have yet.
-READY = {"Sky": False, "BotBudget": False, "GamePlayGUI": False}
+READY = {"Sky": False, "BotBudget": False, "GamePlayGUI": False, "reserves": False}
 
 
 def r(v, digits=3):
@@ -205,7 +205,11 @@ class Level:
         self.player_at = ([0, 0, 0], 0)
         self.hint = None
         self.bot_seconds = bot_seconds
-        self.display = None
+        # The heads-up display's stage (levels at build position 9 and up, Level1.6 on):
+        # "ordinary", "tank" (one health refill) or "final" (three waves, then the menu).
+        self.stage = None
+        self.waves = None  # for the final battle: three lists of enemies, the first in play
+        self._wave = None
         head = [obj("Music", components=[{"type": "AudioSource", "clip": music, "loop": True, "playOnAwake": True,
                                            "volume": 0.35}]),
                 placed("LevelInterface", "Interface")]
@@ -242,8 +246,20 @@ class Level:
 
     # enemies, all under the "Enemies" root
     def enemy(self, o):
-        self.enemies.append(o)
+        (self.waves[self._wave] if self._wave is not None else self.enemies).append(o)
         return o
+
+    def wave(self, index):
+        """Enemies added after this call join wave `index` (0, 1, 2) of the final battle:
+        "Enemies/Wave1" fights from the start, "Wave2" and "Wave3" wait, switched off, until
+        the display calls them. Paths to a wave's soldiers run through the wave."""
+        if self.waves is None:
+            self.waves = [[], [], []]
+        self._wave = index
+        return f"{ENEMIES}/Wave{index + 1}"
+
+    def enemy_path(self, name):
+        return f"{ENEMIES}/Wave{self._wave + 1}/{name}" if self._wave is not None else f"{ENEMIES}/{name}"
 
     def patrol_soldier(self, name, route, damage=0.05):
         """Walks `route` (paths), stopping at each point; alerted, chases and fires."""
@@ -252,7 +268,7 @@ class Level:
             {"type": "WanderBehavior", "enabled": False},
             {"type": "PatrolActionBehavior", "patrolPoints": route, "damage": damage},
             {"type": "PatrolBehavior", "patrolPoints": route, "patrolWalkAnimationList": ["soldier/Walk/loop"],
-             "patrolIdleAnimationList": ["soldier/Idle/loop", "soldier/Idle/loop"], "navAgent": f"{ENEMIES}/{name}"}]))
+             "patrolIdleAnimationList": ["soldier/Idle/loop", "soldier/Idle/loop"], "navAgent": self.enemy_path(name)}]))
 
     def wander_soldier(self, name, position, route, radius=6, damage=0.05):
         """Wanders round where it stands; alerted, patrols `route` firing at every stop."""
@@ -270,7 +286,7 @@ class Level:
             {"type": "WanderBehavior", "enabled": False},
             {"type": "StaticFireBehavior", "shootSound": "enemyshot", "returnPosition": rest,
              "fireAnimation": "soldier/Fire/loop", "standingAnimation": "soldier/Aim/loop",
-             "particle": f"{ENEMIES}/{name}/Muzzle", "damage": damage}]))
+             "particle": self.enemy_path(name) + "/Muzzle", "damage": damage}]))
 
     def tower(self, name, position, soldier=None, damage=0.03):
         """A watch tower with a sniper walking its platform (tagged "TowerTerrorist")."""
@@ -286,7 +302,7 @@ class Level:
             {"type": "TowerSoliderAI", "patrolWalkSpeed": 1.5, "patrolWalkAnimationList": ["soldier/Walk/loop"],
              "patrolIdleAnimationList": ["soldier/Aim/loop", "soldier/Idle/loop"], "delayAtPatrolPointMin": 2,
              "delayAtPatrolPointMax": 4, "circuit": circuit, "shootSound": "enemyshot",
-             "particle": f"{ENEMIES}/{soldier}/Muzzle", "damage": damage}]))
+             "particle": self.enemy_path(soldier) + "/Muzzle", "damage": damage}]))
 
     def jeep(self, name, points, stops=(), start=0):
         """An armed jeep driving the closed circuit `points`, halting in each of `stops`
@@ -330,7 +346,11 @@ class Level:
             ([{"type": "BotBudget", "seconds": self.bot_seconds}] if READY["BotBudget"] else [])))
         objects.extend(self.scenery)
         objects.append(self.env)
-        objects.append(obj(ENEMIES, children=self.enemies))
+        enemies = list(self.enemies)
+        if self.waves is not None:
+            enemies += [obj("Wave1", children=self.waves[0]), obj("Wave2", active=False, children=self.waves[1]),
+                        obj("Wave3", active=False, children=self.waves[2])]
+        objects.append(obj(ENEMIES, children=enemies))
         objects.extend(self.late)
         position, yaw = self.player_at
         rig = placed("PlayerRig", "PlayerRig", position if any(position) else None, [0, yaw, 0] if yaw else None,
