@@ -19,7 +19,7 @@ ENEMIES = "Enemies"
 ALL_OBJECTIVES = ["Terrorist", "Vehicle", "TowerTerrorist"]
 # Components that are being built while the levels are laid out; a level names them all the
 # same and the kit leaves out those the game does not have yet.
-READY = {"Sky": False, "BotBudget": False, "GamePlayGUI": False, "reserves": False}
+READY = {"Sky": False, "BotBudget": False, "GamePlayGUI": False}
 
 
 def r(v, digits=3):
@@ -342,7 +342,7 @@ class Level:
             {"type": "LockLevel"},
             {"type": "LevelLogic", "gameOverUI": "Interface/GameOverUI", "gamePauseUI": "Interface/GamePauseUI",
              "nextLevelUI": "Interface/NextLevelUI", "gamePlayUI": "Interface/GamePlayUI",
-             "levelObjective": self.objectives}] +
+             "levelObjective": self.objectives, **({"reserves": [f"{ENEMIES}/Wave2", f"{ENEMIES}/Wave3"]} if self.waves else {})}] +
             ([{"type": "BotBudget", "seconds": self.bot_seconds}] if READY["BotBudget"] else [])))
         objects.extend(self.scenery)
         objects.append(self.env)

@@ -37,6 +37,12 @@ void LevelLogic::start() {
         if (!o.activeInHierarchy()) return;
         if (objectiveFor(o.tag())) enemyObjects.emplace_back(&o);
     });
+    auto enlist = [&](auto& self, rl::SceneObject& o) -> void {
+        if (objectiveFor(o.tag())) enemyObjects.emplace_back(&o);
+        for (rl::SceneObject* child : o.children()) self(self, *child);
+    };
+    for (const rl::ObjectRef& reserve : reserves)
+        if (rl::SceneObject* group = reserve.get(); group && !group->activeInHierarchy()) enlist(enlist, *group);
     for (const std::string& objective : levelObjective) ObjectiveWantsToComplete(objective);
     currentLevel = rl::activeScene().name();
 }
@@ -130,5 +136,5 @@ void LevelLogic::GameResumeLogic() {
 }
 
 RL_COMPONENT(LevelLogic,
-             RL_FIELDS(gameOverUI, gamePauseUI, nextLevelUI, gamePlayUI, levelObjective, levelComplete),
+             RL_FIELDS(gameOverUI, gamePauseUI, nextLevelUI, gamePlayUI, levelObjective, reserves, levelComplete),
              RL_OPERATIONS(ShowNextLevelUI, GameOverLogic, LevelCompleteLogic, GamePausedLogic, GameResumeLogic))

@@ -53,6 +53,10 @@ public:
     rl::ObjectRef gamePlayUI;   // the in-level interface; carries a canvas
     std::vector<rl::ObjectRef> enemyObjects;  // registered at level start
     std::vector<std::string> levelObjective;  // "Terrorist", "Vehicle", "TowerTerrorist"; others ignored
+    // Groups switched off at the start that join the fight later (a final battle's waves):
+    // their enemies are registered with those in play, so the level is not complete before
+    // they have come and fallen.
+    std::vector<rl::ObjectRef> reserves;
     bool levelComplete = false;
     bool gameOver = false;
     std::string currentLevel;

@@ -18,6 +18,12 @@ void ObjectiveBoard::frame() {
         const LevelLogic::Objective* objective = LevelLogic::objective(name);
         if (!objective) continue;
         const rl::Name tag = *objective->tag;
+        // Read from the counts rather than at start: the hub counts in its own start, which
+        // may come after this one's.
+        if (std::find(shown_.begin(), shown_.end(), tag) == shown_.end()) {
+            if (*objective->left <= 0 || hub->levelComplete) continue;
+            shown_.push_back(tag);
+        }
         add(tag == tags::Terrorist ? "Soldiers" : tag == tags::Vehicle ? "Vehicles" : "Tower snipers", *objective->left);
     }
     if (hub->levelComplete) lines = "Level complete\n";

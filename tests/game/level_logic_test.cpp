@@ -248,3 +248,24 @@ TEST_F(LockLevelTest, FirstRunLocksEveryLevelButTheFirstAndKeepsEarnedUnlocks) {
     EXPECT_FALSE(engine().preferences().hasKey("level1:13"));
     EXPECT_TRUE(LockLevel::isUnlocked(1, 1));
 }
+
+TEST_F(LevelLogicTest, GroupsHeldInReserveAreCountedWithThoseInPlayAndTheBoardListsOnlyKindsPresent) {
+    LevelLogic::towerTerroristInScene = 4;  // left by an earlier level: listed here, so reset
+    load("waves.json");
+    frames(1);
+    // Wave 1 is in play (and listed as a reserve too: counted once); waves 2 and 3 wait.
+    EXPECT_EQ(LevelLogic::enemyTerroristInScene, 5);
+    EXPECT_EQ(LevelLogic::enemyVehicleInScene, 1);
+    EXPECT_EQ(LevelLogic::towerTerroristInScene, 0);
+    frames(1);
+    EXPECT_EQ(engine().scene().find("Objectives/Board")->getComponent<rl::Text>()->text, "Soldiers left: 5\nVehicles left: 1");
+    // The first wave falls: not complete while the reserves stand.
+    LevelLogic::enemyTerroristInScene -= 2;
+    seconds(3);
+    EXPECT_FALSE(hub().levelComplete);
+    LevelLogic::enemyTerroristInScene = 0;
+    LevelLogic::enemyVehicleInScene = 0;
+    frames(1);
+    EXPECT_EQ(engine().scene().find("Objectives/Board")->getComponent<rl::Text>()->text, "Level complete");
+    EXPECT_TRUE(hub().levelComplete);
+}
