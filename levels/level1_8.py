@@ -20,11 +20,11 @@ def build():
     level.head[2]["scale"] = [160, 16, 400]
     level.head[3]["components"][0]["size"] = [140, 50, 360]
 
-    road = [0.3, 0.3, 0.32, 1]
+    road = [0.5, 0.5, 0.52, 1]
     level.add(group("Road", [kit.box("Asphalt", [ROAD_X, 0.02, 5], [8, 0.04, 190], "asphalt", color=road, collide=False),
                              kit.box("Verge", [ROAD_X, 0.015, 5], [11, 0.03, 190], "dirt", collide=False)]))
 
-    level.add(group("Wrecks", [wreck("Wreck1", [-9, 0, -32], 20), wreck("Wreck2", [2, 0, -16], -35),
+    level.add(group("Wrecks", [wreck("RoadBlockWreck", [-4, 0, -51], 90), wreck("Wreck1", [-9, 0, -32], 20), wreck("Wreck2", [2, 0, -16], -35),
                                wreck("Wreck3", [-14, 0, -2], 80), wreck("Wreck4", [8, 0, 6], 10)]))
     level.add(group("Rocks", [kit.rock("Rock1", [10, 0, -36], 2.0), kit.rock("Rock2", [-20, 0, -20], 1.8),
                               kit.rock("Rock3", [16, 0, -6], 1.6), kit.rock("Rock4", [-26, 0, 10], 2.2),
@@ -56,5 +56,5 @@ def build():
                stops=[([28, 1.5, 10], (6, 3, 4))], start=2)
     level.add(vehicle_hold(f"{kit.ENEMIES}/Vehicle"))
 
-    level.player([-2, 0, -56], 0)
+    level.player([-4, 0, -56], 0)
     return level

@@ -86,8 +86,8 @@ def wreck(name, position, yaw=0.0):
     """A burnt-out car: a scorched hull and cab, cover a man can crouch behind."""
     x, _, z = position
     return kit.obj(name, [x, 0, z], [0, yaw, 0] if yaw else None, children=[
-        kit.box("Hull", [0, 0.6, 0], [2.0, 1.2, 4.4], "steel", tag="Metal", color=[0.28, 0.25, 0.22, 1]),
-        kit.box("Cab", [0, 1.55, -0.4], [1.8, 0.7, 2.0], "steel", tag="Metal", color=[0.2, 0.18, 0.16, 1])])
+        kit.box("Hull", [0, 0.6, 0], [2.0, 1.2, 4.4], "steel", tag="Metal", color=[0.45, 0.4, 0.35, 1]),
+        kit.box("Cab", [0, 1.55, -0.4], [1.8, 0.7, 2.0], "steel", tag="Metal", color=[0.34, 0.3, 0.27, 1])])
 
 
 def vehicle_hold(jeep_path):
