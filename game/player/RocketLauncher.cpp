@@ -160,7 +160,7 @@ void RocketLauncher::pose(float dt, bool running) {
     if (kickBack > 0) pitch = -kPushPitch * push_ / kickBack;
     rl::SceneObject& self = object();
     self.setLocalPosition(at);
-    self.setLocalEulerAngles({pitch, running ? 10.0f * up : 0.0f, roll});
+    self.setLocalEulerAngles(normalrotation * up + rl::Vec3(pitch, running ? 10.0f * up : 0.0f, roll));
 }
 
 rl::Vec3 RocketLauncher::aimPoint(rl::Vec3 from) const {
@@ -244,7 +244,7 @@ void RocketLauncher::returnKick() {
 }
 
 RL_COMPONENT(RocketLauncher,
-             RL_FIELDS(normalposition, retractPos, runposition, raiseTime, reloadTime, recoil, kickBack, range, ammo,
+             RL_FIELDS(normalposition, normalrotation, retractPos, runposition, raiseTime, reloadTime, recoil, kickBack, range, ammo,
                        currentammo, rocket, muzzle, model, loadedNode, flash, myAudioSource, fireAudioSource, fireSound,
                        reloadSound, emptySound, readySound, recoilCamera, player),
              RL_OPERATIONS(doRetract, doNormal, pickAmmo))

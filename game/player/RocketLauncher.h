@@ -31,6 +31,7 @@ class playercontroller;
 class RocketLauncher : public rl::Component {
 public:
     rl::Vec3 normalposition{0.0f};   // local position when raised
+    rl::Vec3 normalrotation{0.0f};   // local Euler angles when raised: turned in towards the crosshair
     rl::Vec3 retractPos{0.0f};       // local position when lowered
     rl::Vec3 runposition{0.0f};      // local position while running (it cannot fire then)
     float raiseTime = 0.35f;         // seconds from lowered to raised
