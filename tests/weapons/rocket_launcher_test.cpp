@@ -238,3 +238,23 @@ TEST_F(RocketLauncherTest, RocketIntoTheSkyIsRemovedAfterItsLifetime) {
 }
 
 }  // namespace
+
+namespace {
+
+// The inventory's messages reach the launcher as they reach the guns: put away it lowers and
+// cannot launch, brought out it rises again, and a pickup sets its reserve.
+TEST_F(RocketLauncherTest, InventoryMessagesLowerRaiseAndRefill) {
+    bringOut();
+    launcherObject().broadcastMessage(rl::Name("doRetract"), {}, rl::Receiver::Optional);
+    step(60, 0.5f);
+    EXPECT_FALSE(launcher().raised());
+    fireAt({0, 1.6f, 40});
+    EXPECT_EQ(launcher().currentammo, 1) << "a lowered launcher does not launch";
+    launcherObject().broadcastMessage(rl::Name("doNormal"), {}, rl::Receiver::Optional);
+    step(60, 0.5f);
+    EXPECT_TRUE(launcher().raised());
+    launcherObject().broadcastMessage(rl::Name("pickAmmo"), 7, rl::Receiver::Optional);
+    EXPECT_EQ(launcher().ammo, 7);
+}
+
+}  // namespace
