@@ -44,6 +44,9 @@ void HitBarrel::OnBarrelHit(const rl::RaycastHit& /*hit*/) {
         if (auto* body = vehicle->getComponent<rl::Rigidbody>()) body->setKinematic(true);
         // A vehicle stop trigger still counting down then leaves it where it froze.
         vehicle->setTag(tags::Untagged);
+        // The display's stage rules count what stands under the enemies' root: a wreck is no
+        // longer one of them, so it leaves its group for the top of the scene, where it is.
+        if (vehicle->parent()) vehicle->setParent(nullptr, true);
     }
     if (rl::SceneObject* model = vehicleModel.get())
         if (auto* collider = model->getComponent<rl::Collider>()) collider->setEnabled(false);

@@ -82,6 +82,10 @@ bool SniperBulletStrike::strike(const rl::RaycastHit& hit, SniperBullet& bullet)
     const StrikeRule& rule = ruleFor(struck.tag());
     if (spared(rule)) return rule.goesOn;
     if (rule.line) rl::Log::info("{}", rule.line);
+    if (rule.wrecksVehicle) {
+        wreckVehicle(hit);
+        return rule.goesOn;
+    }
     if (rule.countsOff) --*rule.countsOff;
     if (rule.impact) {
         // A hit-zone target that goes down is one soldier fewer, as a soldier's death is.
@@ -90,15 +94,17 @@ bool SniperBulletStrike::strike(const rl::RaycastHit& hit, SniperBullet& bullet)
         for (int left = felled; left > 0; --left) DamageEnemy::countOffFallen();
         if (zoned) HitFeedback::enemyHit(felled > 0);
     }
-    if (rule.wrecksVehicle) {
-        if (auto* barrel = struck.getComponent<HitBarrel>()) {
-            barrel->OnBarrelHit(hit);
-            HitFeedback::enemyHit(true);  // the vehicle is done for
-        }
-        else rl::Log::warn("\"{}\" has no HitBarrel", struck.name());
-    }
     if (rule.hurtsSoldier) soldierHit(struck, hit, bullet);
     return rule.goesOn;
+}
+
+void SniperBulletStrike::wreckVehicle(const rl::RaycastHit& barrelHit) {
+    rl::SceneObject& struck = barrelHit.object();
+    --*ruleFor(tags::Barrel).countsOff;
+    if (auto* barrel = struck.getComponent<HitBarrel>()) {
+        barrel->OnBarrelHit(barrelHit);
+        HitFeedback::enemyHit(true);  // the vehicle is done for
+    } else rl::Log::warn("\"{}\" has no HitBarrel", struck.name());
 }
 
 bool SniperBulletStrike::goesOn(const rl::RaycastHit& hit) const { return ruleFor(hit.object().tag()).goesOn; }

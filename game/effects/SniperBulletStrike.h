@@ -33,6 +33,10 @@ public:
     // Whether this strike would bring down a soldier, a hit-zone target or a vehicle.
     bool fells(const rl::RaycastHit& hit) const override;
 
+    // The strike of a vehicle's "Barrel": one vehicle fewer, then its barrel wrecks it. The
+    // rocket's blast wrecks vehicles through this very step.
+    static void wreckVehicle(const rl::RaycastHit& barrelHit);
+
 private:
     int targetsDowned(const rl::SceneObject& struck) const;
 };
