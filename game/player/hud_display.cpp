@@ -9,6 +9,7 @@
 #include "engine/input/offered_actions.h"
 #include "engine/scene/object.h"
 #include "engine/scene/register.h"
+#include "game/level/GamePlayGUI.h"
 #include "game/level/LevelLogic.h"
 #include "game/player/CXshooter.h"
 #include "game/player/SniperShooter.h"
@@ -27,8 +28,18 @@ rl::Vec4 healthColour(float fraction) {
 
 }  // namespace
 
+namespace {
+
+bool displayLive() {
+    const GamePlayGUI* display = GamePlayGUI::live.get();
+    return display && display->isActiveAndEnabled();
+}
+
+}  // namespace
+
 void HudDisplay::lateFrame() {
     const float health = LevelLogic::playerHealth;
+    showHealthGroup(!displayLive());
     if (rl::Image* bar = healthBar.get()) {
         bar->fillAmount = rl::clamp01(health / 100.0f);
         bar->color = healthColour(health / 100.0f);
@@ -53,6 +64,22 @@ void HudDisplay::stepAsidePanels() {
         canvas->setEnabled(true);
         hiddenForPanel_ = false;
     }
+}
+
+// The bar with its back and icon: the siblings named "Health...". A level's display draws its
+// own gauge in that corner.
+void HudDisplay::showHealthGroup(bool shown) {
+    rl::Image* bar = healthBar.get();
+    if (!bar || shown == healthShown_) return;
+    healthShown_ = shown;
+    rl::SceneObject& barObject = bar->object();
+    rl::SceneObject* group = barObject.parent();
+    if (!group) {
+        barObject.setActive(shown);
+        return;
+    }
+    for (rl::SceneObject* o : group->children())
+        if (o->name().starts_with("Health")) o->setActive(shown);
 }
 
 void HudDisplay::onDestroy() { rl::OfferedActions::offerAll(); }
@@ -111,7 +138,8 @@ void HudDisplay::offerActions() {
     rl::OfferedActions::offer(Action::Grenade, ready && inv->grenades > 0);
     rl::OfferedActions::offer(Action::Knife, ready && sniper);
     rl::OfferedActions::offer(Action::Silencer, ready && rifle);
-    rl::OfferedActions::offer(Action::SwitchWeapon, ready && inv->weapons.size() > 1 && inv->canSwitch);
+    // A level's display offers its own switch button.
+    rl::OfferedActions::offer(Action::SwitchWeapon, ready && inv->weapons.size() > 1 && inv->canSwitch && !displayLive());
 }
 
 RL_COMPONENT(HudDisplay, RL_FIELDS(inventory, healthBar, weaponIcon, weaponName, grenadeCount, weaponNames, weaponIcons, marker,

@@ -4,7 +4,8 @@
 // at the top of the screen that turns toward the nearest enemy the level still counts, with
 // its distance. It also tells the on-screen controls which actions there are now (no knife
 // button with the rifle drawn, no grenade button with none left, nothing but pause once the
-// player is dead, nothing of the guns' while the player drives).
+// player is dead, nothing of the guns' while the player drives). In a level with a live
+// GamePlayGUI its health bar and switch button step aside for the display's own.
 #include <string>
 #include <vector>
 
@@ -36,5 +37,7 @@ private:
     void pointMarker();
     void offerActions();
     void stepAsidePanels();
+    void showHealthGroup(bool shown);
     bool hiddenForPanel_ = false;
+    bool healthShown_ = true;
 };
