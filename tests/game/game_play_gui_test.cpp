@@ -436,7 +436,7 @@ TEST_F(DisplayTest, TheGaugePicturesEmptyFromGreenToRed) {
     const std::uint8_t* full = texel("gauge.health.100", 0.2f);
     EXPECT_GT(int{full[1]}, full[0] + 80);  // green
     EXPECT_EQ(int{full[3]}, 255);
-    const std::uint8_t* low = texel("gauge.health.10", 0.03f);
+    const std::uint8_t* low = texel("gauge.health.10", 0.08f);
     EXPECT_GT(int{low[0]}, low[1] + 80);  // red
     const std::uint8_t* empty = texel("gauge.health.10", 0.6f);
     EXPECT_LT(int{empty[0]}, 40);  // the dark track, half see-through
