@@ -10,4 +10,8 @@ public:
     rl::Ref<rl::Text> text;
 
     void frame() override;
+
+private:
+    static constexpr float kBelowDisplay = 70;  // reference rows
+    bool belowDisplay_ = false;
 };

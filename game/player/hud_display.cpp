@@ -39,7 +39,9 @@ bool displayLive() {
 
 void HudDisplay::lateFrame() {
     const float health = LevelLogic::playerHealth;
-    showHealthGroup(!displayLive());
+    const bool display = displayLive();
+    showHealthGroup(!display);
+    makeRoomForDisplay(display);
     if (rl::Image* bar = healthBar.get()) {
         bar->fillAmount = rl::clamp01(health / 100.0f);
         bar->color = healthColour(health / 100.0f);
@@ -80,6 +82,18 @@ void HudDisplay::showHealthGroup(bool shown) {
     }
     for (rl::SceneObject* o : group->children())
         if (o->name().starts_with("Health")) o->setActive(shown);
+}
+
+// The weapon's readouts in the top-right corner (icon, counts, name, grenades) move down,
+// between the display's pause button and its weapon button, while a display draws there.
+void HudDisplay::makeRoomForDisplay(bool room) {
+    if (room == roomMade_) return;
+    roomMade_ = room;
+    for (rl::SceneObject* o : object().children())
+        if (auto* g = o->getComponent<rl::Graphic>()) {
+            const rl::Vec2 at = g->position - (room ? rl::Vec2(0.0f) : rl::Vec2(0, kRoomForDisplay));
+            if (at.x >= kTopRightFrom.x && at.y < kTopRightFrom.y) g->position.y += room ? kRoomForDisplay : -kRoomForDisplay;
+        }
 }
 
 void HudDisplay::onDestroy() { rl::OfferedActions::offerAll(); }

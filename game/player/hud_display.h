@@ -38,6 +38,10 @@ private:
     void offerActions();
     void stepAsidePanels();
     void showHealthGroup(bool shown);
+    void makeRoomForDisplay(bool room);
+    static constexpr float kRoomForDisplay = 70;             // reference rows
+    static constexpr rl::Vec2 kTopRightFrom{900, 120};       // the corner the readouts sit in
     bool hiddenForPanel_ = false;
     bool healthShown_ = true;
+    bool roomMade_ = false;
 };
