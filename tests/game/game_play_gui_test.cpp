@@ -13,6 +13,8 @@
 #include "engine/engine.h"
 #include "engine/input/input.h"
 #include "engine/input/input_actions.h"
+#include "engine/input/offered_actions.h"
+#include "engine/interface/gui.h"
 #include "engine/interface/immediate_gui.h"
 #include "engine/interface/screen.h"
 #include "engine/sound/audio.h"
@@ -443,6 +445,28 @@ TEST_F(DisplayTest, TheGaugePicturesEmptyFromGreenToRed) {
     EXPECT_GT(int{empty[3]}, 100);
     EXPECT_LT(int{empty[3]}, 220);
     for (int k = 0; k <= 20; ++k) EXPECT_NE(sprites.find("gauge.health." + std::to_string(100 - 5 * k)), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(DisplayTest, ThePlayersOwnDisplayMakesRoomForTheLevelsDisplay) {
+    load("DisplaySwitch");
+    frames(1);
+    EXPECT_FALSE(active("HealthBar"));
+    EXPECT_FALSE(active("HealthBack"));
+    EXPECT_TRUE(active("Marker"));
+    EXPECT_FALSE(rl::OfferedActions::offered(rl::Action::SwitchWeapon));
+    // The weapon readout moved down, between the pause button and the weapon button.
+    EXPECT_FLOAT_EQ(object("HUD/WeaponName").getComponent<rl::Text>()->position.y, 148);
+    EXPECT_FLOAT_EQ(object("HUD/Marker").getComponent<rl::Image>()->position.y, 20);
+    // The display gone, the bar comes back.
+    object("Display").getComponent<GamePlayGUI>()->setEnabled(false);
+    frames(1);
+    EXPECT_TRUE(active("HealthBar"));
+    EXPECT_TRUE(rl::OfferedActions::offered(rl::Action::SwitchWeapon));
+    EXPECT_FLOAT_EQ(object("HUD/WeaponName").getComponent<rl::Text>()->position.y, 78);
 }
 
 }  // namespace
