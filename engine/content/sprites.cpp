@@ -23,6 +23,7 @@ using jsonfile::typeName;
 struct Cover {
     float shape = 0;
     float outline = 0;
+    Vec3 colour{1.0f};  // of the shape where it covers; white leaves it to the element's tint
 };
 using Shape = std::function<Cover(float x, float y)>;
 
@@ -35,21 +36,25 @@ SpritePixels rasterise(const Shape& shape, int size) {
     for (int py = 0; py < size; ++py)
         for (int px = 0; px < size; ++px) {
             float light = 0, dark = 0;
+            Vec3 colour(0.0f);
             for (int sy = 0; sy < kSamples; ++sy)
                 for (int sx = 0; sx < kSamples; ++sx) {
                     const float x = -1 + (static_cast<float>(px) + (static_cast<float>(sx) + 0.5f) / kSamples) * texel;
                     const float y = -1 + (static_cast<float>(py) + (static_cast<float>(sy) + 0.5f) / kSamples) * texel;
                     const Cover c = shape(x, y);
                     light += c.shape;
+                    colour += c.colour * c.shape;
                     dark += std::max(0.0f, c.outline - c.shape);
                 }
             light /= kSamples * kSamples;
+            colour /= kSamples * kSamples;
             dark /= kSamples * kSamples;
             const float alpha = std::clamp(light + dark, 0.0f, 1.0f);
             // White where the shape is, black where only its outline is.
             const float white = alpha > 0 ? std::clamp(light / alpha, 0.0f, 1.0f) : 1.0f;
+            const Vec3 tint = light > 0 ? colour / light : Vec3(1.0f);
             std::uint8_t* t = &out[(static_cast<std::size_t>(py) * size + px) * 4];
-            t[0] = t[1] = t[2] = static_cast<std::uint8_t>(std::lround(white * 255));
+            for (int k = 0; k < 3; ++k) t[k] = static_cast<std::uint8_t>(std::lround(std::clamp(white * tint[k], 0.0f, 1.0f) * 255));
             t[3] = static_cast<std::uint8_t>(std::lround(alpha * 255));
         }
     return pixels;
@@ -230,13 +235,40 @@ Shape ridges(RecipeSettings& r, int) {
     };
 }
 
+// A health gauge: a light frame round a dark track, filled from the left to "fill" (1) with a
+// colour that goes from green (full) through yellow to red (empty). The dark track and the
+// light frame keep it readable on pale sand and on a night sky alike; it fills the square, so
+// stretched to a wide rectangle it reads as a bar.
+Shape gauge(RecipeSettings& r, int) {
+    const float fill = static_cast<float>(r.number("fill", 1, 0, 1));
+    const float frame = static_cast<float>(r.number("frame", 0.06, 0, 0.3));
+    const float track = static_cast<float>(r.number("track", 0.6, 0, 1));
+    const float half = static_cast<float>(r.number("height", 0.55, 0.1, 1));
+    const Vec3 red(0.9f, 0.12f, 0.08f), yellow(0.98f, 0.82f, 0.12f), green(0.25f, 0.88f, 0.28f);
+    const Vec3 colour = fill < 0.5f ? glm::mix(red, yellow, fill * 2) : glm::mix(yellow, green, (fill - 0.5f) * 2);
+    constexpr float kLeft = -0.97f, kRight = 0.97f;
+    const float kTop = -half, kBottom = half;
+    return [=](float x, float y) {
+        if (x < kLeft || x > kRight || y < kTop || y > kBottom) return Cover{};
+        const float edge = std::min({x - kLeft, kRight - x, (y - kTop) * 0.5f, (kBottom - y) * 0.5f});
+        if (edge < frame) return Cover{0.95f, 1, Vec3(0.96f, 0.96f, 0.9f)};
+        const float innerLeft = kLeft + frame, innerRight = kRight - frame;
+        if (x <= innerLeft + fill * (innerRight - innerLeft)) {
+            // A lighter band along the top gives the bar some depth.
+            const float shine = y < kTop + (kBottom - kTop) * 0.35f ? 1.15f : 1.0f;
+            return Cover{1, 1, glm::min(colour * shine, Vec3(1.0f))};
+        }
+        return Cover{0, track};
+    };
+}
+
 struct Kind {
     std::string name;
     std::function<Shape(RecipeSettings&, int)> make;
 };
 
 const std::vector<Kind>& kinds() {
-    static const std::vector<Kind> all{{"crosshair", crosshair}, {"vignette", vignette}, {"disc", disc}, {"ring", ring}, {"reticle", reticle}, {"padlock", padlock}, {"ridges", ridges}, {"shapes", shapes}};
+    static const std::vector<Kind> all{{"crosshair", crosshair}, {"vignette", vignette}, {"disc", disc}, {"ring", ring}, {"reticle", reticle}, {"padlock", padlock}, {"ridges", ridges}, {"shapes", shapes}, {"gauge", gauge}};
     return all;
 }
 

@@ -25,6 +25,9 @@
 //                right, bottom, ...) and "triangles" (three x, y corners each), less
 //                "cutCircles" and "cutBoxes", with a dark "outline" of that opacity (0). The
 //                square runs from -1 to 1, y down.
+//   "gauge":     a bar filled from the left to "fill" (1), coloured green when full through
+//                yellow to red when empty, over a dark track of opacity "track" (0.6) inside a
+//                light "frame" (0.06), "height" (0.55) above and below the middle; it paints its own colours, so leave it untinted.
 //
 // Each folder's catalogue is read once, on first use, and then kept for the life of the
 // process (engine/content/catalogue.h); its recipes are checked then, and painted only when

@@ -87,8 +87,15 @@ bool InputWriter::write(Input& input, const InputFrame& frame) {
         held_[i] = frame.held[i];
         const ActionTarget& t = actionTarget(static_cast<Action>(i));
         if (t.kind == K::Button) input.setButton(t.name, nameHeld(t));
-        else if (t.kind == K::Key) input.setKey(t.name, nameHeld(t));
+        else if (t.kind == K::Key && t.name != inputs::KeyC) input.setKey(t.name, nameHeld(t));
         else if (t.kind == K::Message) switchPressed = switchPressed || held_[i];
+    }
+    // The weapon switch (Q, the right bumper) also presses C, which the later levels' display
+    // switches on: every way of switching works there too.
+    const bool cHeld = frame.held[static_cast<std::size_t>(Action::KeyC)] || frame.held[static_cast<std::size_t>(Action::SwitchWeapon)];
+    if (cHeld != keyCHeld_) {
+        keyCHeld_ = cHeld;
+        input.setKey(inputs::KeyC, cHeld);
     }
     return switchPressed || frame.wheelSwitches > 0;
 }

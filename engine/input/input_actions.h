@@ -80,6 +80,7 @@ public:
 
 private:
     std::array<bool, kActionCount> held_{};
+    bool keyCHeld_ = false;
     std::array<float, 4> axes_{};  // "Horizontal", "Vertical", "Mouse X", "Mouse Y"
 };
 

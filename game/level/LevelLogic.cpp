@@ -101,8 +101,15 @@ void LevelLogic::GameOverLogic() {
     }
 }
 
+void LevelLogic::StoreLatchedUnlock() {
+    if (!levelComplete || unlockStored_) return;
+    UnlockLevels();
+    unlockStored_ = true;
+}
+
 void LevelLogic::ShowNextLevelUI() {
     UnlockLevels();
+    unlockStored_ = true;
     intance->nextLevelUI->setActive(true);
     intance->gamePlayUI->setActive(false);
     hideOverlay();

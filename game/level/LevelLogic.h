@@ -66,6 +66,10 @@ public:
     void start() override;
     void frame() override;
 
+    // Completion has latched but its delayed panel (and the unlock with it) has not come yet:
+    // the unlock is stored now, so a player who leaves first loses nothing.
+    void StoreLatchedUnlock();
+
     static void LevelCompleteLogic();
     void GameOverLogic();
     void ShowNextLevelUI();
@@ -77,5 +81,6 @@ protected:
     void UnlockLevels();
 
 private:
+    bool unlockStored_ = false;
     void ObjectiveWantsToComplete(std::string_view objectiveName);
 };

@@ -7,6 +7,7 @@
 
 #include "engine/scene/register.h"
 #include "game/core/tags.h"
+#include "game/level/GamePlayGUI.h"
 #include "game/level/LevelLogic.h"
 
 void ObjectiveBoard::frame() {
@@ -29,6 +30,12 @@ void ObjectiveBoard::frame() {
     if (hub->levelComplete) lines = "Level complete\n";
     if (!lines.empty()) lines.pop_back();
     text->text = lines;
+    // Below the gauge of a level's heads-up display, which takes the top-left corner.
+    const bool display = GamePlayGUI::live && GamePlayGUI::live->isActiveAndEnabled();
+    if (display != belowDisplay_) {
+        belowDisplay_ = display;
+        text->position.y += display ? kBelowDisplay : -kBelowDisplay;
+    }
 }
 
 RL_COMPONENT(ObjectiveBoard, RL_FIELDS(text))

@@ -18,4 +18,6 @@ public:
 
 private:
     std::vector<rl::Name> shown_;  // the kinds that have had enemies left
+    static constexpr float kBelowDisplay = 70;  // reference rows
+    bool belowDisplay_ = false;
 };

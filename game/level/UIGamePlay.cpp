@@ -6,6 +6,7 @@
 #include "game/core/input_names.h"
 #include "game/core/names.h"
 #include "game/core/required.h"
+#include "game/level/GamePlayGUI.h"
 #include "game/level/LevelLogic.h"
 #include "game/level/loading.h"
 #include "game/vehicles/AIVehicleStoping.h"
@@ -15,6 +16,12 @@ namespace {
 
 // By name, not by tag: a level whose vehicle is named otherwise does not hold it.
 bool levelHasVehicle() { return rl::findObject(objects::Vehicle) != nullptr; }
+
+// Leaving a won level before its delayed unlock ran (the display's slow motion stretches it
+// tenfold) must not lose the unlock.
+void storeLatchedUnlock() {
+    if (LevelLogic* hub = LevelLogic::intance.get()) hub->StoreLatchedUnlock();
+}
 
 }  // namespace
 
@@ -37,14 +44,19 @@ void UIGamePlay::ResumeGame() {
     LevelLogic::GameResumeLogic();
 }
 
-void UIGamePlay::RestartGame() { rl::Engine::current().loadScene(rl::activeScene().buildIndex()); }
+void UIGamePlay::RestartGame() {
+    storeLatchedUnlock();
+    rl::Engine::current().loadScene(rl::activeScene().buildIndex());
+}
 
 void UIGamePlay::NextLevel(const std::string& levelName) {
+    storeLatchedUnlock();
     currentLevel = levelName;
     startSequence(loadBehindLoadingScreen(currentLevel));
 }
 
 void UIGamePlay::ReturnToMenu() {
+    storeLatchedUnlock();
     ads::Advertising::instance().showInterstitial();  // when one is ready
     currentLevel = scenes::Menu;
     startSequence(loadBehindLoadingScreen(currentLevel));
@@ -58,6 +70,8 @@ bool levelOver() {
 }  // namespace
 
 void PauseShortcut::frame() {
+    // A level with a live heads-up display pauses through it: one pause for one press.
+    if (const GamePlayGUI* display = GamePlayGUI::live.get(); display && display->isActiveAndEnabled()) return;
     if (!rl::Engine::current().input().keyDown(inputs::KeyP) || levelOver()) return;
     UIGamePlay& menu = requiredComponent<UIGamePlay>(object(), "UIGamePlay");
     if (LevelLogic::gamePaused) menu.ResumeGame();

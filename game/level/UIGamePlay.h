@@ -28,7 +28,8 @@ protected:
 
 // The pause every level answers: the key P (the window's P, the gamepad's Start and the
 // on-screen pause button all press it) pauses through the in-level menu on its object, and
-// pressed again resumes. Once the level is won or lost it does nothing.
+// pressed again resumes. Once the level is won or lost it does nothing, and in a level with a
+// live GamePlayGUI it steps aside: that display's own pause takes the key.
 class PauseShortcut : public rl::Component {
 public:
     void frame() override;

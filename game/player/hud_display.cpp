@@ -9,6 +9,7 @@
 #include "engine/input/offered_actions.h"
 #include "engine/scene/object.h"
 #include "engine/scene/register.h"
+#include "game/level/GamePlayGUI.h"
 #include "game/level/LevelLogic.h"
 #include "game/player/CXshooter.h"
 #include "game/player/SniperShooter.h"
@@ -27,8 +28,20 @@ rl::Vec4 healthColour(float fraction) {
 
 }  // namespace
 
+namespace {
+
+bool displayLive() {
+    const GamePlayGUI* display = GamePlayGUI::live.get();
+    return display && display->isActiveAndEnabled();
+}
+
+}  // namespace
+
 void HudDisplay::lateFrame() {
     const float health = LevelLogic::playerHealth;
+    const bool display = displayLive();
+    showHealthGroup(!display);
+    makeRoomForDisplay(display);
     if (rl::Image* bar = healthBar.get()) {
         bar->fillAmount = rl::clamp01(health / 100.0f);
         bar->color = healthColour(health / 100.0f);
@@ -53,6 +66,34 @@ void HudDisplay::stepAsidePanels() {
         canvas->setEnabled(true);
         hiddenForPanel_ = false;
     }
+}
+
+// The bar with its back and icon: the siblings named "Health...". A level's display draws its
+// own gauge in that corner.
+void HudDisplay::showHealthGroup(bool shown) {
+    rl::Image* bar = healthBar.get();
+    if (!bar || shown == healthShown_) return;
+    healthShown_ = shown;
+    rl::SceneObject& barObject = bar->object();
+    rl::SceneObject* group = barObject.parent();
+    if (!group) {
+        barObject.setActive(shown);
+        return;
+    }
+    for (rl::SceneObject* o : group->children())
+        if (o->name().starts_with("Health")) o->setActive(shown);
+}
+
+// The weapon's readouts in the top-right corner (icon, counts, name, grenades) move down,
+// between the display's pause button and its weapon button, while a display draws there.
+void HudDisplay::makeRoomForDisplay(bool room) {
+    if (room == roomMade_) return;
+    roomMade_ = room;
+    for (rl::SceneObject* o : object().children())
+        if (auto* g = o->getComponent<rl::Graphic>()) {
+            const rl::Vec2 at = g->position - (room ? rl::Vec2(0.0f) : rl::Vec2(0, kRoomForDisplay));
+            if (at.x >= kTopRightFrom.x && at.y < kTopRightFrom.y) g->position.y += room ? kRoomForDisplay : -kRoomForDisplay;
+        }
 }
 
 void HudDisplay::onDestroy() { rl::OfferedActions::offerAll(); }
@@ -111,7 +152,8 @@ void HudDisplay::offerActions() {
     rl::OfferedActions::offer(Action::Grenade, ready && inv->grenades > 0);
     rl::OfferedActions::offer(Action::Knife, ready && sniper);
     rl::OfferedActions::offer(Action::Silencer, ready && rifle);
-    rl::OfferedActions::offer(Action::SwitchWeapon, ready && inv->weapons.size() > 1 && inv->canSwitch);
+    // A level's display offers its own switch button.
+    rl::OfferedActions::offer(Action::SwitchWeapon, ready && inv->weapons.size() > 1 && inv->canSwitch && !displayLive());
 }
 
 RL_COMPONENT(HudDisplay, RL_FIELDS(inventory, healthBar, weaponIcon, weaponName, grenadeCount, weaponNames, weaponIcons, marker,

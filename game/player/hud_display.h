@@ -4,7 +4,8 @@
 // at the top of the screen that turns toward the nearest enemy the level still counts, with
 // its distance. It also tells the on-screen controls which actions there are now (no knife
 // button with the rifle drawn, no grenade button with none left, nothing but pause once the
-// player is dead, nothing of the guns' while the player drives).
+// player is dead, nothing of the guns' while the player drives). In a level with a live
+// GamePlayGUI its health bar and switch button step aside for the display's own.
 #include <string>
 #include <vector>
 
@@ -36,5 +37,11 @@ private:
     void pointMarker();
     void offerActions();
     void stepAsidePanels();
+    void showHealthGroup(bool shown);
+    void makeRoomForDisplay(bool room);
+    static constexpr float kRoomForDisplay = 70;             // reference rows
+    static constexpr rl::Vec2 kTopRightFrom{900, 120};       // the corner the readouts sit in
     bool hiddenForPanel_ = false;
+    bool healthShown_ = true;
+    bool roomMade_ = false;
 };

@@ -245,6 +245,13 @@ void playercontroller::Damage(float damage) {
     }
 }
 
+void playercontroller::restoreHealth(float hp) {
+    if (isDie) return;
+    hitpoints = hp;
+    LevelLogic::playerHealth = hitpoints;
+    if (healthtext && painflashtexture) showHealth();
+}
+
 RL_COMPONENT(playercontroller,
              RL_FIELDS(mycamera, jumpHeight, jumpinterval, healthtext, hurtsounds, painflashtexture, gravity, normalspeed,
                        runspeed, crouchspeed, crouchHeight, normalHeight, camerahighposition, cameralowposition, dampTime,

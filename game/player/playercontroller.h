@@ -60,6 +60,8 @@ public:
     void ladderChanged(bool inside, rl::Vec3 position, rl::Vec3 facing, rl::Vec3 upTheLadder) override;
 
     float hitPoints() const { return hitpoints; }
+    // Back up to `hp` hit points (a refill); the dead stay dead.
+    void restoreHealth(float hp);
     bool isDead() const { return isDie; }
     bool isCrouching() const { return movement.crouching; }
 

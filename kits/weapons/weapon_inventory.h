@@ -27,6 +27,10 @@ public:
     int grenades = 3;
     // True asks the inventory to put the current weapon away; false brings it back.
     bool hideWeapons = false;
+    // Something else switches the weapons by showing and hiding them (a level's heads-up
+    // display): the inventory's own switching steps aside and its drawn weapon follows
+    // whichever of its list is active, so the clip and reserve counts are that one's.
+    bool switchedElsewhere = false;
 
     void start() override;
     void frame() override;
@@ -58,6 +62,7 @@ private:
     rl::Sequence switchSequence(int to);
     rl::Sequence hideSequence();
     void ensureCounts();
+    void followActiveWeapon();
     void bringOut(int index);
     std::vector<int> ammoCounts_;
     bool switching_ = false;

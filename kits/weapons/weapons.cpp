@@ -22,6 +22,7 @@ void WeaponInventory::start() {
 }
 
 void WeaponInventory::frame() {
+    if (switchedElsewhere) followActiveWeapon();
     if (hideWeapons && !hidden_ && !switching_) {
         hidden_ = true;
         startSequence(hideSequence());
@@ -60,12 +61,22 @@ rl::SceneObject* WeaponInventory::drawnWeapon() const {
 }
 
 void WeaponInventory::switchTo(int index) {
+    if (switchedElsewhere) return;
     if (switching_ || hidden_ || !canSwitch || index == currentWeapon || index < 0 || index >= static_cast<int>(weapons.size()))
         return;
     startSequence(switchSequence(index));
 }
 
+void WeaponInventory::followActiveWeapon() {
+    for (int i = 0; i < static_cast<int>(weapons.size()); ++i)
+        if (const rl::SceneObject* w = weapons[i].get(); w && w->activeSelf()) {
+            currentWeapon = i;
+            return;
+        }
+}
+
 void WeaponInventory::SwitchWeapon() {
+    if (switchedElsewhere) return;
     if (weapons.size() > 1) switchTo((currentWeapon + 1) % static_cast<int>(weapons.size()));
 }
 
@@ -200,7 +211,8 @@ void LadderVolume::onDisable() {
     climber_.reset();
 }
 
-RL_COMPONENT(WeaponInventory, RL_FIELDS(weapons, currentWeapon, crosshair, clipText, ammoText, grenades, hideWeapons),
+RL_COMPONENT(WeaponInventory, RL_FIELDS(weapons, currentWeapon, crosshair, clipText, ammoText, grenades, hideWeapons,
+                                           switchedElsewhere),
              RL_OPERATIONS(SwitchWeapon))
 RL_COMPONENT(GrenadeRig, RL_FIELDS(grenade, launchPoint, throwVelocity, launchDelay, throwSound, audioSource),
              RL_OPERATIONS(throwstuff))
