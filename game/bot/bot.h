@@ -30,10 +30,11 @@ class SceneObject;
 }
 
 // The game-time budget a bot has to win the level in; on the level hub, read by the bot's
-// report and its test.
+// report and its test (a level without one is held to the default).
 class BotBudget : public rl::Component {
 public:
-    float seconds = 120;
+    static constexpr float kDefaultSeconds = 120;
+    float seconds = kDefaultSeconds;
 };
 
 namespace bot {
