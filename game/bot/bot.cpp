@@ -71,6 +71,15 @@ bool strikes(const rl::SceneObject& hit, const rl::SceneObject& target, bool exa
     return !exact && target.isChildOf(hit);
 }
 
+// The player's rocket launcher, when it is out.
+const rl::SceneObject* launcherInHand(const rl::SceneObject& o) {
+    if (!o.activeInHierarchy()) return nullptr;
+    if (hasComponentNamed(o, "RocketLauncher")) return &o;
+    for (const rl::SceneObject* c : o.children())
+        if (const rl::SceneObject* found = launcherInHand(*c)) return found;
+    return nullptr;
+}
+
 }  // namespace
 
 Bot::Bot(rl::Engine& engine) : engine_(engine) { running_ = this; }
@@ -120,9 +129,7 @@ bool Bot::clearLine(rl::Vec3 from, const Target& target) const {
 bool Bot::chooseTarget(rl::SceneObject& player, rl::Vec3 eye, Target& out) {
     rl::Scene& scene = engine_.scene();
     // A rocket launcher in hand takes a vehicle by its body; anything else needs the weak point.
-    bool rockets = false;
-    if (auto* inv = player.getComponent<WeaponInventory>())
-        if (rl::SceneObject* w = inv->drawnWeapon()) rockets = hasComponentNamed(*w, "RocketLauncher");
+    const bool rockets = launcherInHand(player) != nullptr;
     Target best;
     bool found = false;
     float bestScore = 0;
@@ -315,11 +322,22 @@ void Bot::frameBegin() {
     lastHealth_ = health;
 
     const rl::Vec3 eye = camera->position();
+    // The rocket launcher the level's display brings out on "C" in place of the sniper rifle:
+    // kept for vehicles, put back for anything else.
+    const rl::SceneObject* launcher = launcherInHand(*player);
+    if (launcher) gun = nullptr;
     const bool sniper = gun && dynamic_cast<SniperShooter*>(gun) != nullptr;
     const int roundsLeft = gun ? gun->currentammo + gun->ammo : 0;
 
     Target target;
     const bool haveTarget = chooseTarget(*player, eye, target);
+    if (launcher && (!haveTarget || !target.object->compareTag(tags::Vehicle))) {
+        if (now - switchTime_ > 1.5) {
+            switchTime_ = now;
+            want_.keyC = true;
+        }
+        return;
+    }
 
     // Weapons: the sniper rifle takes every kind of enemy; another gun only soldiers while two
     // or more are counted (the last falls only to a sniper bullet), and only while the sniper
@@ -341,20 +359,12 @@ void Bot::frameBegin() {
     int wanted = inventory ? inventory->currentWeapon : -1;
     if (sniperIndex >= 0 && sniperRounds > 0) wanted = sniperIndex;
     else if (otherIndex >= 0 && otherRounds > 0 && !needsSniper) wanted = otherIndex;
-    const bool armed = wanted >= 0 && ((wanted == sniperIndex && sniperRounds > 0) || (wanted == otherIndex && otherRounds > 0 && !needsSniper));
-    if (inventory && gun && wanted != inventory->currentWeapon && !inventory->switching() && inventory->canSwitch &&
+    const bool armed = launcher != nullptr || (wanted >= 0 && ((wanted == sniperIndex && sniperRounds > 0) || (wanted == otherIndex && otherRounds > 0 && !needsSniper)));
+    if (inventory && gun && !launcher && wanted != inventory->currentWeapon && !inventory->switching() && inventory->canSwitch &&
         now - switchTime_ > 1.5) {
         switchTime_ = now;
-        if (PlayerValues::aimed && sniper) {
-            press(inputs::Aim);  // out of the scope first; switching comes next time
-        } else {
-            bool displaySwitches = false;
-            scene.forEachObject([&](rl::SceneObject& o) {
-                if (!displaySwitches && o.activeInHierarchy() && hasComponentNamed(o, "GamePlayGUI")) displaySwitches = true;
-            });
-            if (displaySwitches) want_.keyC = true;
-            else inventory->SwitchWeapon();
-        }
+        if (PlayerValues::aimed && sniper) press(inputs::Aim);  // out of the scope first; switching comes next time
+        else inventory->SwitchWeapon();
         return;
     }
 
@@ -381,7 +391,7 @@ void Bot::frameBegin() {
     const bool lineClear = haveTarget && target.distance <= range && clearLine(eye, target);
     if (lineClear && armed) mode = Mode::Engage;
     rl::SceneObject* box = nullptr;
-    if (!armed || (roundsLeft <= kLowAmmo && !lineClear)) {
+    if (!armed || (gun && roundsLeft <= kLowAmmo && !lineClear)) {
         // The nearest box for the sniper rifle, else any.
         float bestD = 0;
         bool bestForSniper = false;
@@ -470,7 +480,7 @@ void Bot::frameBegin() {
             const bool settled = off < std::min(kOnTarget, glm::degrees(std::atan2(radius, target.distance)));
             const bool moving = glm::length(trackedVelocity_) > 0.5f;
             const bool meets = moving ? settled : settled && rayMeets(eye, camera->forward(), target);
-            if (gun && meets && (!sniper || PlayerValues::aimed == wantAimed)) {
+            if ((gun || launcher) && meets && (!sniper || PlayerValues::aimed == wantAimed)) {
                 want_.buttons[inputs::Fire1] = true;
                 lastFiredAt_ = target.object;
             }
