@@ -2,8 +2,8 @@
 // The bot: an engine system that plays a level through the player's own inputs
 // (`ridgeline --headless --scene NAME --bot`). Every frame it writes only the named axes,
 // buttons and keys a player uses (the move and look axes, "Fire1", "Fire2" to run, "Aim",
-// "Reload", "Crouch", "Jump", key "C") and, where a level has no display that switches
-// weapons on "C", the inventory's switch message, as the on-screen switch button sends it.
+// "Reload", "Crouch", "Jump", key "C" for the display's sniper rifle / rocket launcher switch)
+// and the inventory's switch message, as the on-screen switch button sends it.
 // It reads the scene (objects, tags, components, the navigation mesh, ray casts) to choose
 // its targets and routes; it never writes the level's values, never damages anything and
 // never moves the player or the camera itself.
