@@ -11,6 +11,7 @@
 #include "engine/base/random.h"
 #include "engine/engine.h"
 #include "engine/input/input_script.h"
+#include "game/bot/bot.h"
 #include "kits/advertising/advertising.h"
 
 namespace {
@@ -50,6 +51,7 @@ std::string usage() {
            "                       warnings and errors unless this asks for more without --log)\n"
            "  --report FILE        write a JSON report at exit\n"
            "  --ads-ready          every advertising network has every kind of advertisement ready\n"
+           "  --bot                a bot plays the level through the player's inputs (its figures go in the report)\n"
            "in the window (without --headless):\n"
            "  --screenshot FILE    write a PNG of the last frame (with --frames N: of frame N), then quit\n"
            "  --window WxH         the window's size in pixels, e.g. 1600x720 for a 20:9 phone (default: 16:9,\n"
@@ -72,6 +74,7 @@ std::optional<RunOptions> parseOptions(const std::vector<std::string>& args, std
         };
         if (a == "--headless") o.headless = true;
         else if (a == "--ads-ready") o.adsReady = true;
+        else if (a == "--bot") o.bot = true;
         else if (a == "--touch") o.touch = true;
         else if (a == "--debug-overlay") o.debugOverlay = true;
         else if (a == "--fullscreen") o.fullscreen = true;
@@ -210,6 +213,12 @@ int runHeadless(const RunOptions& options) {
         if (script) {
             script->attach(engine);
             engine.addSystem(*script);
+        }
+        // The bot writes after any script, so its inputs are the ones the frame reads.
+        std::optional<bot::Bot> player;
+        if (options.bot) {
+            player.emplace(engine);
+            engine.addSystem(*player);
         }
 
         if (options.sceneFile) {

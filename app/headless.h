@@ -30,6 +30,7 @@ struct RunOptions {
     bool logLevelGiven = false;
     std::optional<std::filesystem::path> report;
     bool adsReady = false;
+    bool bot = false;  // the bot plays the level through the player's inputs
     bool help = false;
     // The console keeps to warnings and errors even with --log-level: the play command's demo,
     // where the game's diagnostic lines would bury its summary.

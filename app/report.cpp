@@ -8,6 +8,7 @@
 #include "engine/interface/gui.h"
 #include "engine/interface/pressables.h"
 #include "engine/render/render_stats.h"
+#include "game/bot/bot.h"
 #include "game/core/names.h"
 #include "game/core/tags.h"
 #include "game/level/LevelLogic.h"
@@ -124,6 +125,8 @@ nlohmann::json makeReport(rl::Engine& engine, std::int64_t framesRun) {
                         {"consentSet", advertising.consentWasSet()},
                         {"initialized", advertising.initialized()}};
     r["preferences"] = engine.preferences().toJson();
+    // Only a run with the bot has its figures, so other reports stay as they were.
+    if (const bot::Bot* b = bot::Bot::running()) r["bot"] = b->report();
     return r;
 }
 
@@ -154,5 +157,11 @@ std::string summarize(const nlohmann::json& r) {
     for (auto it = r["preferences"].begin(); it != r["preferences"].end(); ++it)
         if (it.key().rfind("level", 0) == 0 && it->is_number_integer() && it->get<int>() == 1) unlocked += " " + it.key();
     if (!unlocked.empty()) s += "unlocked:" + unlocked + "\n";
+    if (r.contains("bot")) {
+        const auto& b = r["bot"];
+        s += b["won"] == true ? fmt::format("bot: won in {:.2f} s of game time, {} shots fired\n", b["timeToWin"].get<double>(),
+                                            b["shotsFired"].get<int>())
+                              : fmt::format("bot: not won, {} shots fired\n", b["shotsFired"].get<int>());
+    }
     return s;
 }

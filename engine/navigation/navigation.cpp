@@ -399,6 +399,27 @@ bool Navigation::connected(Vec3 from, Vec3 to) const {
     return island >= 0 && island == islandOf(m, b);
 }
 
+std::vector<Vec3> Navigation::findPath(Vec3 from, Vec3 to) const {
+    const Impl& m = *impl_;
+    std::vector<Vec3> out;
+    if (!m.query) return out;
+    dtPolyRef a = 0, b = 0;
+    float pa[3], pb[3];
+    if (!snap(m, from, kTargetExtents, &a, pa) || !snap(m, to, kTargetExtents, &b, pb)) return out;
+    dtPolyRef path[kMaxPath];
+    int n = 0;
+    m.query->findPath(a, b, pa, pb, &m.filter, path, &n, kMaxPath);
+    if (n == 0) return out;
+    // Another island: the path ends at the point of its last polygon nearest the goal.
+    if (path[n - 1] != b) m.query->closestPointOnPoly(path[n - 1], pb, pb, nullptr);
+    constexpr int kMaxCorners = 64;
+    float corners[kMaxCorners * 3];
+    int nc = 0;
+    m.query->findStraightPath(pa, pb, path, n, corners, nullptr, nullptr, &nc, kMaxCorners);
+    for (int i = 0; i < nc; ++i) out.push_back(fromDetour(m, &corners[i * 3]));
+    return out;
+}
+
 void Navigation::afterFrameSteps() {
     Impl& m = *impl_;
     if (!m.crowd) return;

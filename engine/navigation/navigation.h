@@ -131,6 +131,9 @@ public:
     bool nearestPoint(Vec3 point, Vec3* onMesh, float searchRadius = 2) const;
     // Whether a path joins the two points (both snapped to the mesh).
     bool connected(Vec3 from, Vec3 to) const;
+    // The corners of the shortest path from `from` to `to` (both snapped to the mesh), ending
+    // at the reachable point nearest `to`; empty when either lies off the mesh.
+    std::vector<Vec3> findPath(Vec3 from, Vec3 to) const;
     int polygonCount() const;
     // Tiles of the mesh that hold polygons.
     int tileCount() const;
