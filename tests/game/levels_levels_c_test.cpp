@@ -1,0 +1,87 @@
+// The last three levels (the final battle, the harbour, the airfield): each loads from the
+// game's content, counts the enemies it should, plays 30 s without an error line, and every
+// soldier who walks stands on the navigation mesh, joined to where the player starts.
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "engine/base/log.h"
+#include "engine/navigation/navigation.h"
+#include "engine/scene/object.h"
+#include "engine/scene/scene.h"
+#include "game/core/player_values.h"
+#include "level_fixture.h"
+
+namespace {
+
+struct LevelCase {
+    const char* scene;
+    int terrorists, vehicles, towers;  // counted at the start (the final battle counts its first wave)
+};
+
+// Wave 2 and 3 of the final battle wait switched off, so only wave 1 is registered at start.
+const LevelCase kLevels[] = {
+    {"Level1.10", 3, 0, 1},
+    {"Level1.11", 7, 1, 1},
+    {"Level1.12", 8, 1, 1},
+};
+
+class LastLevels : public LevelFixture, public ::testing::WithParamInterface<LevelCase> {
+protected:
+    void SetUp() override {
+        LevelFixture::SetUp();
+        PlayerValues::resetForNewRun();
+    }
+
+    // Every object under the enemies' root that walks on its own legs, waves switched off included.
+    static void walkers(rl::SceneObject& o, std::vector<rl::SceneObject*>& out) {
+        if (auto* agent = o.getComponent<rl::NavMeshAgent>(); agent && agent->enabled()) {
+            out.push_back(&o);
+            return;
+        }
+        for (rl::SceneObject* child : o.children()) walkers(*child, out);
+    }
+};
+
+TEST_P(LastLevels, CountsItsEnemiesAndPlaysWithoutErrors) {
+    const LevelCase& c = GetParam();
+    rl::LogCapture log(rl::LogLevel::Error);
+    engine().loadScene(c.scene);
+    frames(2);  // the level's start steps have run
+    EXPECT_EQ(LevelLogic::enemyTerroristInScene, c.terrorists);
+    EXPECT_EQ(LevelLogic::enemyVehicleInScene, c.vehicles);
+    EXPECT_EQ(LevelLogic::towerTerroristInScene, c.towers);
+    seconds(30);
+    for (const rl::LogLine& line : log.lines()) ADD_FAILURE() << c.scene << ": " << line.text;
+}
+
+TEST_P(LastLevels, EverySoldierStandsOnTheMeshTheStartReaches) {
+    const LevelCase& c = GetParam();
+    engine().loadScene(c.scene);
+    frames(1);
+    rl::Navigation* nav = rl::Navigation::current();
+    ASSERT_TRUE(nav && nav->hasMesh());
+    rl::SceneObject* enemies = engine().scene().find("Enemies");
+    ASSERT_NE(enemies, nullptr);
+    std::vector<rl::SceneObject*> soldiers;
+    walkers(*enemies, soldiers);
+    EXPECT_GE(soldiers.size(), 3u);
+    const rl::Vec3 start = engine().scene().findWithTag(rl::Name("Player"))->position();
+    for (rl::SceneObject* s : soldiers) {
+        const rl::Vec3 at = s->position();
+        rl::Vec3 onMesh;
+        ASSERT_TRUE(nav->nearestPoint(at, &onMesh, 0.5f)) << s->name() << " stands off the mesh";
+        EXPECT_LT(std::fabs(onMesh.y - at.y), 0.4f) << s->name() << " floats or sinks";
+        EXPECT_TRUE(nav->connected(start, at)) << s->name() << " cannot be reached from the start";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, LastLevels, ::testing::ValuesIn(kLevels),
+                         [](const ::testing::TestParamInfo<LevelCase>& info) {
+                             std::string name = info.param.scene;
+                             for (char& ch : name)
+                                 if (ch == '.') ch = '_';
+                             return name;
+                         });
+
+}  // namespace
