@@ -27,8 +27,8 @@ def yard():
     # Short ones across the middle lane: cover on the way, with the lane open beside them.
     boxes.append(container("CrossA", [-3, 0, 2], "red", long=False))
     boxes.append(container("CrossB", [3, 0, 24], "blue", long=False))
-    # The way up to the sniper's container, from the cross lane.
-    slope, _ = ramp("SniperRamp", [-12, 0, 22 - 2.6 / 0.4663], 2.6)
+    # The way up to the sniper's container, from the lane west of it (its west side is at -13.22).
+    slope, _ = ramp("SniperRamp", [-13.22 - 2.6 / 0.4663, 0, 25], 2.6, yaw=90)
     boxes.append(slope)
     return group("Yard", boxes)
 
@@ -63,7 +63,7 @@ def build():
               ammo_box("SniperAmmo2", [-30, 0, 19], weapon=1, amount=10),
               ammo_box("SniperAmmo3", [18, 0, 19], weapon=1, amount=10))
 
-    lane_w = level.route("RouteLaneWest", [[-18, 0, 6], [-18, 0, 32], [-30, 0, 19]])
+    lane_w = level.route("RouteLaneWest", [[-20.8, 0, 6], [-20.8, 0, 32], [-30, 0, 19]])
     lane_e = level.route("RouteLaneEast", [[18, 0, 32], [18, 0, 6], [30, 0, 19]])
     cross = level.route("RouteCross", [[-6, 0, 19], [7, 0, 19], [0, 0, 36]])
     around_e = level.route("RouteYardEast", [[30, 0, 30], [30, 0, 4], [6, 0, 12]])

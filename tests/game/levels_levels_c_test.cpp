@@ -26,7 +26,7 @@ const LevelCase kLevels[] = {
     {"Level1.12", 8, 1, 1},
 };
 
-class LastLevels : public LevelFixture, public ::testing::WithParamInterface<LevelCase> {
+class LastLevels : public LevelFixture {
 protected:
     void SetUp() override {
         LevelFixture::SetUp();
@@ -43,7 +43,9 @@ protected:
     }
 };
 
-TEST_P(LastLevels, CountsItsEnemiesAndPlaysWithoutErrors) {
+class EachLastLevel : public LastLevels, public ::testing::WithParamInterface<LevelCase> {};
+
+TEST_P(EachLastLevel, CountsItsEnemiesAndPlaysWithoutErrors) {
     const LevelCase& c = GetParam();
     rl::LogCapture log(rl::LogLevel::Error);
     engine().loadScene(c.scene);
@@ -55,7 +57,7 @@ TEST_P(LastLevels, CountsItsEnemiesAndPlaysWithoutErrors) {
     for (const rl::LogLine& line : log.lines()) ADD_FAILURE() << c.scene << ": " << line.text;
 }
 
-TEST_P(LastLevels, EverySoldierStandsOnTheMeshTheStartReaches) {
+TEST_P(EachLastLevel, EverySoldierStandsOnTheMeshTheStartReaches) {
     const LevelCase& c = GetParam();
     engine().loadScene(c.scene);
     frames(1);
@@ -76,9 +78,36 @@ TEST_P(LastLevels, EverySoldierStandsOnTheMeshTheStartReaches) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Levels, LastLevels, ::testing::ValuesIn(kLevels),
-                         [](const ::testing::TestParamInfo<LevelCase>& info) {
-                             std::string name = info.param.scene;
+// The display calls each wave when the one before is gone and counts what is left under it, so a
+// wave holds enemies only (routes and stop triggers stand at the top of the scene); the waves it
+// calls join the fight without an error.
+TEST_F(LastLevels, TheFinalBattlesWavesHoldEnemiesOnlyAndComeOnWhenCalled) {
+    rl::LogCapture log(rl::LogLevel::Error);
+    engine().loadScene("Level1.10");
+    frames(1);
+    rl::SceneObject* enemies = engine().scene().find("Enemies");
+    ASSERT_NE(enemies, nullptr);
+    ASSERT_EQ(enemies->children().size(), 3u);
+    for (std::size_t i = 0; i < 3; ++i) {
+        rl::SceneObject& wave = *enemies->children()[i];
+        EXPECT_EQ(wave.name(), "Wave" + std::to_string(i + 1));
+        EXPECT_EQ(wave.activeSelf(), i == 0) << "only the first wave fights from the start";
+        EXPECT_GE(wave.children().size(), 3u);
+        for (rl::SceneObject* e : wave.children()) {
+            const std::string tag = e->tag().str();
+            EXPECT_TRUE(tag == "Terrorist" || tag == "Vehicle" || tag == "TowerTerrorist") << e->name() << " in " << wave.name();
+        }
+    }
+    enemies->children()[1]->setActive(true);
+    seconds(5);
+    enemies->children()[2]->setActive(true);
+    seconds(10);
+    for (const rl::LogLine& line : log.lines()) ADD_FAILURE() << line.text;
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, EachLastLevel, ::testing::ValuesIn(kLevels),
+                         [](const ::testing::TestParamInfo<LevelCase>& level) {
+                             std::string name = level.param.scene;
                              for (char& ch : name)
                                  if (ch == '.') ch = '_';
                              return name;
