@@ -75,12 +75,12 @@ def quay(name, z_edge, x_from, x_to, water_width=60.0):
     length = x_to - x_from
     cx = (x_from + x_to) / 2
     parts = [
-        box("Parapet", [cx, 0.5, z_edge], [length, 1.0, 0.8], material="concrete", tag="Concrete"),
-        # Invisible: the parapet looks waist-high, but the quay ends here.
+        box("Parapet", [cx, 0.35, z_edge], [length, 0.7, 0.8], material="concrete", tag="Concrete"),
+        # Invisible: the parapet is knee-high, so the sea shows over it, but the quay ends here.
         obj("Barrier", [cx, 3, z_edge], components=[{"type": "BoxCollider", "size": r([length, 6, 0.8])}]),
     ]
     for i in range(int(length // 12)):
-        parts.append(box(f"Bollard{i + 1}", [x_from + 6 + 12 * i, 1.3, z_edge - 0.2], [0.5, 0.6, 0.5],
+        parts.append(box(f"Bollard{i + 1}", [x_from + 6 + 12 * i, 1.0, z_edge - 0.2], [0.5, 0.6, 0.5],
                          material="metal", tag="Metal", collide=False))
     water = obj("Water", [cx, 0.08, z_edge + 0.4 + water_width / 2], tag="water",
                 scale=[length + 80, 1, water_width],
