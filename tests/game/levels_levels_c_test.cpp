@@ -16,12 +16,12 @@ namespace {
 
 struct LevelCase {
     const char* scene;
-    int terrorists, vehicles, towers;  // counted at the start (the final battle counts its first wave)
+    int terrorists, vehicles, towers;  // counted at the start
 };
 
-// Wave 2 and 3 of the final battle wait switched off, so only wave 1 is registered at start.
+// The final battle counts its three waves from the start, the two held in reserve too.
 const LevelCase kLevels[] = {
-    {"Level1.10", 3, 0, 1},
+    {"Level1.10", 10, 1, 1},
     {"Level1.11", 7, 1, 1},
     {"Level1.12", 8, 1, 1},
 };
