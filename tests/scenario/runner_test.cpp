@@ -45,6 +45,9 @@ TEST_F(ScenarioTest, TwoRunsWithTheSameSceneSeedAndInputWriteIdenticalReports) {
 
 TEST_F(ScenarioTest, BadCommandLinesAndBadFilesExitWithOneClearLine) {
     write("bad_input.json", R"({"events": [{"t": 1, "axis": "Vertical"}]})");
+    // A build order naming a level whose scene is not written yet (the game's own levels all are).
+    std::filesystem::create_directories(path("unbuilt"));
+    write("unbuilt/build.json", R"({"scenes": ["Level1.12"]})");
     struct Case {
         std::vector<std::string> args;
         const char* says;
@@ -57,7 +60,7 @@ TEST_F(ScenarioTest, BadCommandLinesAndBadFilesExitWithOneClearLine) {
         {{"--headless", "--seconds", "1", "--frames", "2"}, "cannot be combined"},
         {{"--headless", "--log-level", "loud"}, "--log-level needs"},
         {{"--headless", "--scene", "Level9.9"}, "no scene \"Level9.9\" in the build order"},
-        {{"--headless", "--scene", "Level1.12"}, "has no scene file yet"},
+        {{"--headless", "--content", path("unbuilt").string(), "--scene", "Level1.12"}, "has no scene file yet"},
         {{"--headless", "--scene-file", scene("syntax_error.json")}, "syntax_error.json: parse error at line 4, column 18"},
         {{"--headless", "--scene-file", scene("wrong_type.json")},
          "wrong_type.json: /objects/0/components/0/levelObjective: LevelLogic.levelObjective expects a list, each entry a string, got a string"},
