@@ -167,8 +167,8 @@ public:
                                               int depth) {
         if (!o.is_object()) at.fail(fmt::format("an object must be a JSON object, got {}", typeName(o)));
         if (depth > 64) at.fail("objects are nested too deeply");
-        static const std::set<std::string, std::less<>> keys = {"name",  "tag",        "layer",    "active", "position", "rotation",
-                                                                "scale", "components", "children", "prefab", "overrides"};
+        static const std::set<std::string, std::less<>> keys = {
+            "name", "tag", "layer", "active", "position", "rotation", "scale", "components", "children", "prefab", "overrides"};
         for (auto it = o.begin(); it != o.end(); ++it)
             if (!keys.count(it.key())) (at / it.key()).fail(fmt::format("unknown key \"{}\"", it.key()));
 
@@ -203,7 +203,8 @@ public:
         if (auto it = o.find("overrides"); it != o.end()) {
             const Place here = at / "overrides";
             if (!placed) here.fail("only a placed prefab takes \"overrides\"");
-            if (!it->is_object()) here.fail(fmt::format("\"overrides\" must be an object of paths below the placed prefab, got {}", typeName(*it)));
+            if (!it->is_object())
+                here.fail(fmt::format("\"overrides\" must be an object of paths below the placed prefab, got {}", typeName(*it)));
             // The keys come sorted, so an object added by one override ("Rig" adding "Lamp")
             // is there for a deeper path ("Rig/Lamp").
             for (auto e = it->begin(); e != it->end(); ++e) {
@@ -216,9 +217,10 @@ public:
                 for (auto k = e->begin(); k != e->end(); ++k)
                     if (!kOverridable.count(k.key()))
                         (target / k.key())
-                            .fail(fmt::format("an override cannot set \"{}\" (it takes active, tag, layer, position, rotation, scale, "
-                                              "components and children)",
-                                              k.key()));
+                            .fail(fmt::format(
+                                "an override cannot set \"{}\" (it takes active, tag, layer, position, rotation, scale, "
+                                "components and children)",
+                                k.key()));
                 readKeys(*e, target, *found, valueScope, true, depth + 1);
             }
         }

@@ -16,8 +16,9 @@
 //                  rotation, scale, components (merged as on the root) and children (added).
 //                  Paths are applied in sorted order, so one that adds an object comes before
 //                  a deeper one that names it. Component values' paths start where the
-//                  placement's own do. A path that names no object, a key not in that list or
-//                  a bad value fails the load like any other fault.
+//                  placement's own do (in a scene, at its top: "PlayerRig/Player/..."). A path
+//                  that names no object, a key not in that list or a bad value fails the load
+//                  like any other fault.
 // A prefab file (content/prefabs/NAME.json) is one object, the prefab's root.
 //
 // Loading checks everything before anything is created: a fault is reported as

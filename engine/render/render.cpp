@@ -73,8 +73,8 @@ Sun Sky::sun() const {
 }
 
 RL_COMPONENT(Camera, RL_FIELDS(fieldOfView, nearClip, farClip, depth))
-RL_COMPONENT(Sky, RL_FIELDS(zenith, horizon, belowHorizon, skyAmbient, groundAmbient, fogColor, fogDensity, sunDirection, sunColor,
-                            sunIntensity, shadows))
+RL_COMPONENT(Sky, RL_FIELDS(zenith, horizon, belowHorizon, skyAmbient, groundAmbient, fogColor, fogDensity, sunDirection,
+                            sunColor, sunIntensity, shadows))
 RL_COMPONENT(Light, RL_FIELDS(color, intensity, range))
 RL_COMPONENT(MeshRenderer, RL_FIELDS(mesh, material, color, model, hide))
 

@@ -49,7 +49,7 @@ public:
     Vec3 belowHorizon = SkyLook{}.belowHorizon;
     Vec3 skyAmbient = SkyLook{}.skyAmbient;  // light from above on every surface
     Vec3 groundAmbient = SkyLook{}.groundAmbient;
-    Vec3 fogColor{-1.0f};  // any part below 0: the horizon's colour
+    Vec3 fogColor{-1.0f};                     // any part below 0: the horizon's colour
     float fogDensity = SkyLook{}.fogDensity;  // per metre; 0: no fog
     // The sun (or the moon): the way its light travels, a vector in world space (any length,
     // pointing down into the world), and its colour times intensity.

@@ -117,8 +117,7 @@ Gathered gather(const Scene& scene, const FrameOptions& options) {
             if (auto* camera = dynamic_cast<Camera*>(c.get())) g.cameras.push_back(camera);
             else if (auto* sky = dynamic_cast<const Sky*>(c.get())) {
                 if (!g.sky) g.sky = sky;
-            }
-            else if (auto* light = dynamic_cast<const Light*>(c.get())) {
+            } else if (auto* light = dynamic_cast<const Light*>(c.get())) {
                 const Vec3 colour = Vec3(light->color) * light->intensity;
                 if (light->type == Light::Type::Directional) {
                     if (!g.sunFound) g.sun = {normalizeSafe(o.forward()), colour};

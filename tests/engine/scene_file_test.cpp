@@ -229,7 +229,7 @@ TEST_F(SceneFiles, OverridesReachObjectsBelowAPlacedPrefabAndLeaveThePrefabAlone
     ASSERT_NE(bottom, nullptr);
     const FileBag& bag = part<FileBag>(bottom);
     EXPECT_FLOAT_EQ(bag.speed, 7);
-    EXPECT_EQ(bag.label, "crate");                        // kept from the prefab
+    EXPECT_EQ(bag.label, "crate");                       // kept from the prefab
     EXPECT_EQ(bag.target.get(), scene().find("World"));  // an override's paths start where the placement's do
     EXPECT_EQ(bag.mate.get(), &part<FileMate>(bottom->findChild("Lid")));
     EXPECT_EQ(part<FileMate>(bottom).role, "base");  // a type it lacked is added
