@@ -89,6 +89,9 @@ const BlueprintNode* resolvePath(const BlueprintNode& scope, bool scopeIsObject,
 // Turns JSON objects into blueprint nodes, expanding prefabs.
 class TreeBuilder {
 public:
+    static inline const std::set<std::string, std::less<>> kOverridable = {"active",   "tag",   "layer",      "position",
+                                                                           "rotation", "scale", "components", "children"};
+
     TreeBuilder(Content& content, const std::filesystem::path& file) : content_(content), file_(file) {}
 
     // `scope`: where the paths of values read from this file start.
@@ -129,12 +132,43 @@ public:
         }
     }
 
+    // The keys an object shares with a placed prefab's root and its overrides. `merge`: a
+    // component whose type the node already has sets fields on it instead of adding another.
+    void readKeys(const json& o, const Place& at, BlueprintNode& node, const BlueprintNode* valueScope, bool merge, int depth) {
+        if (auto it = o.find("tag"); it != o.end()) {
+            if (!it->is_string()) (at / "tag").fail("\"tag\" must be a string");
+            node.tag = it->get<std::string>();
+        }
+        if (auto it = o.find("layer"); it != o.end()) {
+            if (!it->is_number_integer() || it->get<long long>() < 0 || it->get<long long>() > 31)
+                (at / "layer").fail("\"layer\" must be a whole number from 0 to 31");
+            node.layer = it->get<int>();
+        }
+        if (auto it = o.find("active"); it != o.end()) {
+            if (!it->is_boolean()) (at / "active").fail("\"active\" must be true or false");
+            node.active = it->get<bool>();
+        }
+        if (auto it = o.find("position"); it != o.end()) node.position = readVec3(*it, at / "position");
+        if (auto it = o.find("rotation"); it != o.end()) node.rotation = fromEuler(readVec3(*it, at / "rotation"));
+        if (auto it = o.find("scale"); it != o.end()) node.scale = readVec3(*it, at / "scale");
+        if (auto it = o.find("components"); it != o.end()) {
+            mergeIntoExisting_ = merge;
+            readComponents(*it, at / "components", node, valueScope);
+            mergeIntoExisting_ = false;
+        }
+        if (auto it = o.find("children"); it != o.end()) {
+            if (!it->is_array()) (at / "children").fail("\"children\" must be a list");
+            for (std::size_t i = 0; i < it->size(); ++i)
+                node.children.push_back(readObject((*it)[i], at / "children" / i, &node, valueScope, depth + 1));
+        }
+    }
+
     std::unique_ptr<BlueprintNode> readObject(const json& o, const Place& at, BlueprintNode* parent, const BlueprintNode* scope,
                                               int depth) {
         if (!o.is_object()) at.fail(fmt::format("an object must be a JSON object, got {}", typeName(o)));
         if (depth > 64) at.fail("objects are nested too deeply");
-        static const std::set<std::string, std::less<>> keys = {"name",     "tag",   "layer",      "active",   "position",
-                                                                "rotation", "scale", "components", "children", "prefab"};
+        static const std::set<std::string, std::less<>> keys = {
+            "name", "tag", "layer", "active", "position", "rotation", "scale", "components", "children", "prefab", "overrides"};
         for (auto it = o.begin(); it != o.end(); ++it)
             if (!keys.count(it.key())) (at / it.key()).fail(fmt::format("unknown key \"{}\"", it.key()));
 
@@ -162,34 +196,33 @@ public:
         }
         if (node->name.empty()) (at / "name").fail("an object's name cannot be empty");
         if (node->name.find('/') != std::string::npos) (at / "name").fail("an object's name cannot contain '/'");
-        if (auto it = o.find("tag"); it != o.end()) {
-            if (!it->is_string()) (at / "tag").fail("\"tag\" must be a string");
-            node->tag = it->get<std::string>();
-        }
-        if (auto it = o.find("layer"); it != o.end()) {
-            if (!it->is_number_integer() || it->get<long long>() < 0 || it->get<long long>() > 31)
-                (at / "layer").fail("\"layer\" must be a whole number from 0 to 31");
-            node->layer = it->get<int>();
-        }
-        if (auto it = o.find("active"); it != o.end()) {
-            if (!it->is_boolean()) (at / "active").fail("\"active\" must be true or false");
-            node->active = it->get<bool>();
-        }
-        if (auto it = o.find("position"); it != o.end()) node->position = readVec3(*it, at / "position");
-        if (auto it = o.find("rotation"); it != o.end()) node->rotation = fromEuler(readVec3(*it, at / "rotation"));
-        if (auto it = o.find("scale"); it != o.end()) node->scale = readVec3(*it, at / "scale");
-
         // Paths inside a prefab file start at its root; in a scene they start at the top.
         const BlueprintNode* valueScope = scope ? scope : node.get();
-        if (auto it = o.find("components"); it != o.end()) {
-            mergeIntoExisting_ = placed;
-            readComponents(*it, at / "components", *node, valueScope);
-            mergeIntoExisting_ = false;
-        }
-        if (auto it = o.find("children"); it != o.end()) {
-            if (!it->is_array()) (at / "children").fail("\"children\" must be a list");
-            for (std::size_t i = 0; i < it->size(); ++i)
-                node->children.push_back(readObject((*it)[i], at / "children" / i, node.get(), valueScope, depth + 1));
+        readKeys(o, at, *node, valueScope, placed, depth);
+
+        if (auto it = o.find("overrides"); it != o.end()) {
+            const Place here = at / "overrides";
+            if (!placed) here.fail("only a placed prefab takes \"overrides\"");
+            if (!it->is_object())
+                here.fail(fmt::format("\"overrides\" must be an object of paths below the placed prefab, got {}", typeName(*it)));
+            // The keys come sorted, so an object added by one override ("Rig" adding "Lamp")
+            // is there for a deeper path ("Rig/Lamp").
+            for (auto e = it->begin(); e != it->end(); ++e) {
+                const Place target = here / e.key();
+                std::string why;
+                // The node is this placement's own copy: changing it leaves the prefab alone.
+                auto* found = const_cast<BlueprintNode*>(resolvePath(*node, true, e.key(), why));
+                if (!found) target.fail(why);
+                if (!e->is_object()) target.fail(fmt::format("an override must be an object, got {}", typeName(*e)));
+                for (auto k = e->begin(); k != e->end(); ++k)
+                    if (!kOverridable.count(k.key()))
+                        (target / k.key())
+                            .fail(fmt::format(
+                                "an override cannot set \"{}\" (it takes active, tag, layer, position, rotation, scale, "
+                                "components and children)",
+                                k.key()));
+                readKeys(*e, target, *found, valueScope, true, depth + 1);
+            }
         }
         return node;
     }

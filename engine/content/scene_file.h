@@ -9,6 +9,16 @@
 // A placed prefab: {"prefab": "Soldier", ...any object key...}: the object keys override the
 //                  prefab root's; a component entry whose type the root already has sets
 //                  fields on it, any other is added; children are added.
+//                  "overrides": {"Player/Camera/Gunspring/Rifle": {"active": false},
+//                                "Player": {"components": [{"type": "WeaponInventory", ...}]}}
+//                  reaches objects below the placed root: each key is a path from the root
+//                  ("." is the root itself), each value takes active, tag, layer, position,
+//                  rotation, scale, components (merged as on the root) and children (added).
+//                  Paths are applied in sorted order, so one that adds an object comes before
+//                  a deeper one that names it. Component values' paths start where the
+//                  placement's own do (in a scene, at its top: "PlayerRig/Player/..."). A path
+//                  that names no object, a key not in that list or a bad value fails the load
+//                  like any other fault.
 // A prefab file (content/prefabs/NAME.json) is one object, the prefab's root.
 //
 // Loading checks everything before anything is created: a fault is reported as

@@ -60,7 +60,21 @@ const Model* MeshRenderer::modelData() const {
 
 bool MeshRenderer::drawsModelMesh(std::size_t index) const { return modelData() && index < shown_.size() && shown_[index]; }
 
+SkyLook Sky::look() const {
+    const bool horizonFog = fogColor.x < 0 || fogColor.y < 0 || fogColor.z < 0;
+    return {zenith, horizon, belowHorizon, skyAmbient, groundAmbient, horizonFog ? horizon : fogColor, std::max(fogDensity, 0.0f),
+            shadows};
+}
+
+Sun Sky::sun() const {
+    // A direction of no length would light nothing from nowhere: keep the default's.
+    const Vec3 direction = normalizeSafe(sunDirection);
+    return {direction == kZero3 ? defaultSun().direction : direction, sunColor * std::max(sunIntensity, 0.0f)};
+}
+
 RL_COMPONENT(Camera, RL_FIELDS(fieldOfView, nearClip, farClip, depth))
+RL_COMPONENT(Sky, RL_FIELDS(zenith, horizon, belowHorizon, skyAmbient, groundAmbient, fogColor, fogDensity, sunDirection,
+                            sunColor, sunIntensity, shadows))
 RL_COMPONENT(Light, RL_FIELDS(color, intensity, range))
 RL_COMPONENT(MeshRenderer, RL_FIELDS(mesh, material, color, model, hide))
 

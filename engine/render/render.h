@@ -7,6 +7,7 @@
 
 #include "engine/base/math.h"
 #include "engine/render/model.h"
+#include "engine/render/render_stats.h"
 #include "engine/scene/component.h"
 
 namespace rl {
@@ -36,6 +37,29 @@ public:
     Vec4 color{1.0f};
     float intensity = 1;
     float range = 10;
+};
+
+// A scene's light and air: the sky's colours, the ambient light, the fog and the sun. The
+// renderer takes the first active one in the scene; a scene without one looks as SkyLook's
+// defaults (the desert at midday) do. Colours are linear RGB, 0 to 1.
+class Sky : public Component {
+public:
+    Vec3 zenith = SkyLook{}.zenith;  // straight up
+    Vec3 horizon = SkyLook{}.horizon;
+    Vec3 belowHorizon = SkyLook{}.belowHorizon;
+    Vec3 skyAmbient = SkyLook{}.skyAmbient;  // light from above on every surface
+    Vec3 groundAmbient = SkyLook{}.groundAmbient;
+    Vec3 fogColor{-1.0f};                     // any part below 0: the horizon's colour
+    float fogDensity = SkyLook{}.fogDensity;  // per metre; 0: no fog
+    // The sun (or the moon): the way its light travels, a vector in world space (any length,
+    // pointing down into the world), and its colour times intensity.
+    Vec3 sunDirection{0.35f, -0.8f, 0.5f};
+    Vec3 sunColor{1.0f, 0.95f, 0.85f};
+    float sunIntensity = 1.1f;
+    bool shadows = true;
+
+    SkyLook look() const;
+    Sun sun() const;
 };
 
 // A mesh drawn with a material. The material is the renderer's own copy, so changing its

@@ -42,6 +42,7 @@ struct Gathered {
     std::vector<const SceneObject*> drawn;  // objects with something to draw
     bool sunFound = false;
     Sun sun = defaultSun();
+    const Sky* sky = nullptr;  // the first active one
 };
 
 bool hasLiveCameraBelow(const SceneObject& o, float depth) {
@@ -114,7 +115,9 @@ Gathered gather(const Scene& scene, const FrameOptions& options) {
         for (const auto& c : o.components()) {
             if (!c->isActiveAndEnabled()) continue;
             if (auto* camera = dynamic_cast<Camera*>(c.get())) g.cameras.push_back(camera);
-            else if (auto* light = dynamic_cast<const Light*>(c.get())) {
+            else if (auto* sky = dynamic_cast<const Sky*>(c.get())) {
+                if (!g.sky) g.sky = sky;
+            } else if (auto* light = dynamic_cast<const Light*>(c.get())) {
                 const Vec3 colour = Vec3(light->color) * light->intensity;
                 if (light->type == Light::Type::Directional) {
                     if (!g.sunFound) g.sun = {normalizeSafe(o.forward()), colour};
@@ -171,6 +174,10 @@ FramePlan planFrame(const Scene& scene, const FrameOptions& options) {
     Gathered g = gather(scene, options);
     FramePlan plan;
     plan.sun = g.sun;
+    if (g.sky) {
+        plan.sky = g.sky->look();
+        if (!g.sunFound) plan.sun = g.sky->sun();
+    }
 
     std::vector<const SceneObject*> overlayRoots;
     for (const Camera* camera : g.cameras)

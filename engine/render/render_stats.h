@@ -18,6 +18,10 @@
 // renderers of one mesh and material make one instanced draw per camera; blended ones (a
 // material whose blend is not opaque, engine/content/materials.h) follow, one draw each, farthest
 // first. A view camera's sky is one more draw of one triangle.
+//
+// The light: the sun is the first directional light, else the first active Sky's sun, else
+// defaultSun(); the sky, ambient and fog are the first active Sky's, else SkyLook's defaults.
+// Each camera sees at most kMaxPointLights point lights, the nearest to it.
 #include <string>
 #include <string_view>
 #include <vector>
@@ -78,7 +82,9 @@ struct PointLight {
     float range;
 };
 
-inline constexpr int kMaxPointLights = 4;
+// Enough for a night level's lamps and a fight's flashes around the player; the lit shader's
+// arrays hold this many (engine/window/gl_shaders.cpp).
+inline constexpr int kMaxPointLights = 16;
 
 struct CameraPass {
     const Camera* camera;
@@ -98,13 +104,29 @@ struct Sun {
     Vec3 colour;     // times intensity
 };
 
+// The sky's gradient, the ambient light and the fog. The defaults are the open desert at
+// midday, what a scene without a Sky component shows.
+struct SkyLook {
+    Vec3 zenith{0.27f, 0.48f, 0.80f};
+    Vec3 horizon{0.76f, 0.82f, 0.88f};
+    Vec3 belowHorizon{0.62f, 0.60f, 0.55f};
+    Vec3 skyAmbient{0.50f, 0.55f, 0.64f};     // on faces turned up
+    Vec3 groundAmbient{0.36f, 0.31f, 0.24f};  // on faces turned down
+    // The horizon's colour, so that distant things melt into the sky.
+    Vec3 fogColour{0.76f, 0.82f, 0.88f};
+    // Half the view is fogged at about 150 m.
+    float fogDensity = 1.0f / 180.0f;
+    bool shadows = true;  // whether the sun casts shadows
+};
+
 struct FramePlan {
     std::vector<CameraPass> passes;
     Sun sun;
+    SkyLook sky;
     RenderStats stats;
 };
 
-// The sun when the scene has no directional light: high in the south-west.
+// The sun when the scene has neither a directional light nor a Sky: high in the south-west.
 Sun defaultSun();
 
 FramePlan planFrame(const Scene& scene, const FrameOptions& options = {});

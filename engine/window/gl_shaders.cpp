@@ -70,9 +70,9 @@ uniform int uPointCount;
 uniform sampler2DShadow uShadowMap;
 uniform mat4 uShadowMatrix;  // world to the sun's clip space
 uniform int uShadows;
-uniform vec3 uPointPosition[4];
-uniform vec3 uPointColour[4];
-uniform float uPointRange[4];
+uniform vec3 uPointPosition[16];
+uniform vec3 uPointColour[16];
+uniform float uPointRange[16];
 out vec4 fragColour;
 
 vec4 albedo() {

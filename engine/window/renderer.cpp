@@ -21,15 +21,8 @@ namespace rl {
 
 namespace {
 
-// The look of the open desert: the sky's horizon is also the fog's colour, so distant
-// things melt into it.
-const Vec3 kZenith{0.27f, 0.48f, 0.80f};
-const Vec3 kHorizon{0.76f, 0.82f, 0.88f};
-const Vec3 kBelowHorizon{0.62f, 0.60f, 0.55f};
-const Vec3 kSkyAmbient{0.50f, 0.55f, 0.64f};
-const Vec3 kGroundAmbient{0.36f, 0.31f, 0.24f};
-// Half the view is fogged at about 150 m.
-constexpr float kFogDensity = 1.0f / 180.0f;
+// NOTE: the lit shader's point-light arrays are sized by hand.
+static_assert(kMaxPointLights == 16, "resize uPointPosition, uPointColour and uPointRange in gl_shaders.cpp");
 
 struct GpuMesh {
     GLuint vao = 0, vertices = 0, indices = 0;
@@ -210,7 +203,7 @@ struct Renderer::Impl {
         return gl::uploadTexture(pixels.size, pixels.rgba.data(), material.tile > 0 || material.image != nullptr);
     }
 
-    void drawSky(const CameraPass& pass, const Sun& sun) {
+    void drawSky(const CameraPass& pass, const Sun& sun, const SkyLook& look) {
         // The sky turns with the camera but never moves with it.
         Mat4 rotationOnly = pass.view;
         rotationOnly[3] = Vec4(0, 0, 0, 1);
@@ -219,9 +212,9 @@ struct Renderer::Impl {
         glDepthMask(GL_FALSE);
         glUseProgram(sky);
         glUniformMatrix4fv(skyInverse, 1, GL_FALSE, &inverse[0][0]);
-        glUniform3fv(skyZenith, 1, &kZenith[0]);
-        glUniform3fv(skyHorizon, 1, &kHorizon[0]);
-        glUniform3fv(skyBelow, 1, &kBelowHorizon[0]);
+        glUniform3fv(skyZenith, 1, &look.zenith[0]);
+        glUniform3fv(skyHorizon, 1, &look.horizon[0]);
+        glUniform3fv(skyBelow, 1, &look.belowHorizon[0]);
         glUniform3fv(skySunDirection, 1, &sun.direction[0]);
         glUniform3fv(skySunColour, 1, &sun.colour[0]);
         glBindVertexArray(skyVao);
@@ -230,7 +223,7 @@ struct Renderer::Impl {
         stats.triangles += 1;
     }
 
-    void setPassUniforms(const CameraPass& pass, const Sun& sun) {
+    void setPassUniforms(const CameraPass& pass, const Sun& sun, const SkyLook& look) {
         glUseProgram(lit);
         const Mat4 viewProjection = pass.projection * pass.view;
         glUniformMatrix4fv(u.viewProjection, 1, GL_FALSE, &viewProjection[0][0]);
@@ -238,11 +231,11 @@ struct Renderer::Impl {
         glUniform3fv(u.eye, 1, &pass.eye[0]);
         glUniform3fv(u.sunDirection, 1, &sun.direction[0]);
         glUniform3fv(u.sunColour, 1, &sun.colour[0]);
-        glUniform3fv(u.skyAmbient, 1, &kSkyAmbient[0]);
-        glUniform3fv(u.groundAmbient, 1, &kGroundAmbient[0]);
-        glUniform3fv(u.fogColour, 1, &kHorizon[0]);
+        glUniform3fv(u.skyAmbient, 1, &look.skyAmbient[0]);
+        glUniform3fv(u.groundAmbient, 1, &look.groundAmbient[0]);
+        glUniform3fv(u.fogColour, 1, &look.fogColour[0]);
         // The weapon rig is right in front of the eye: no fog on it.
-        glUniform1f(u.fogDensity, pass.overlay ? 0.0f : kFogDensity);
+        glUniform1f(u.fogDensity, pass.overlay ? 0.0f : look.fogDensity);
         Vec3 positions[kMaxPointLights]{}, colours[kMaxPointLights]{};
         float ranges[kMaxPointLights]{};
         const int count = static_cast<int>(pass.pointLights.size());
@@ -373,13 +366,13 @@ struct Renderer::Impl {
 
         shadowsDrawn = false;
         for (const CameraPass& pass : plan.passes)
-            if (!pass.overlay) {
+            if (!pass.overlay && plan.sky.shadows) {
                 drawShadows(pass, plan.sun);
                 break;
             }
         glViewport(0, 0, width, height);
         glDepthMask(GL_TRUE);
-        glClearColor(kHorizon.r, kHorizon.g, kHorizon.b, 1);
+        glClearColor(plan.sky.horizon.r, plan.sky.horizon.g, plan.sky.horizon.b, 1);
         if (plan.passes.empty()) glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         // NOTE: the world is left-handed, which mirrors the winding seen on screen: faces
         // wound along their outward normal (see primitive_meshes.h) arrive clockwise.
@@ -387,14 +380,14 @@ struct Renderer::Impl {
         for (const CameraPass& pass : plan.passes) {
             glDepthMask(GL_TRUE);
             glClear(pass.clearColour ? GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT : GL_DEPTH_BUFFER_BIT);
-            if (pass.drawSky) drawSky(pass, plan.sun);
+            if (pass.drawSky) drawSky(pass, plan.sun, plan.sky);
 
             glEnable(GL_DEPTH_TEST);
             glDepthFunc(GL_LEQUAL);
             glDepthMask(GL_TRUE);
             glEnable(GL_CULL_FACE);
             glDisable(GL_BLEND);
-            setPassUniforms(pass, plan.sun);
+            setPassUniforms(pass, plan.sun, plan.sky);
             for (const DrawBatch& batch : pass.opaque) drawBatch(batch);
 
             // Marks and particles: seen from both sides, over the surfaces they lie on, and

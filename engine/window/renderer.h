@@ -8,11 +8,12 @@
 // the draw calls and triangles it counts are the ones countFrame gives headless (the sun's
 // shadow pass, depth only, is not among them).
 //
-// Lighting: one sun (the scene's first directional light, else a default), a sky-and-ground
-// hemisphere ambient, and up to four point lights, the nearest to each camera. The sun casts
-// shadows from a depth map over a 90 m square ahead of the view camera (3 × 3 filtered); the
-// weapon rig neither casts nor receives them. The sky is a
-// gradient dome with a sun disc; fog fades distant things into the sky's horizon colour.
+// Lighting: one sun (the scene's first directional light, else its Sky's sun, else a default),
+// a sky-and-ground hemisphere ambient, and up to kMaxPointLights point lights, the nearest to
+// each camera. The sun casts shadows (unless the Sky turns them off) from a depth map over a
+// 90 m square ahead of the view camera (2 × 2 filtered); the weapon rig neither casts nor
+// receives them. The sky is a gradient dome with a sun disc; fog fades distant things into the
+// fog colour, the horizon's unless the Sky says otherwise (engine/render/render.h).
 #include <filesystem>
 #include <memory>
 #include <string>

@@ -210,6 +210,44 @@ TEST_F(SceneFiles, PlacedPrefabTakesTheOverridesOfItsPlacement) {
     EXPECT_TRUE(near(top->position(), {0, 2, 10}));
 }
 
+TEST_F(SceneFiles, OverridesReachObjectsBelowAPlacedPrefabAndLeaveThePrefabAlone) {
+    engine().loadSceneFile(engineContent() / "scenes" / "Overrides.json");
+    SceneObject* top = scene().find("Tower/Top");
+    ASSERT_NE(top, nullptr);
+    SceneObject* lid = top->findChild("Lid");  // switched off: not found from the scene
+    ASSERT_NE(lid, nullptr);
+    EXPECT_FALSE(lid->activeSelf());
+    EXPECT_EQ(lid->tag(), Name("Loose"));
+    EXPECT_EQ(lid->layer(), 3);
+    EXPECT_TRUE(near(lid->localPosition(), {0, 5, 0}));
+    EXPECT_TRUE(near(lid->localScale(), {2, 2, 2}));
+    EXPECT_TRUE(near(lid->localRotation() * kForward, fromEuler(0, 90, 0) * kForward));
+    ASSERT_EQ(lid->components().size(), 1u) << "a component of a type the object has merges into it";
+    EXPECT_EQ(part<FileMate>(lid).role, "open");
+
+    SceneObject* bottom = scene().find("Tower/Bottom");
+    ASSERT_NE(bottom, nullptr);
+    const FileBag& bag = part<FileBag>(bottom);
+    EXPECT_FLOAT_EQ(bag.speed, 7);
+    EXPECT_EQ(bag.label, "crate");                       // kept from the prefab
+    EXPECT_EQ(bag.target.get(), scene().find("World"));  // an override's paths start where the placement's do
+    EXPECT_EQ(bag.mate.get(), &part<FileMate>(bottom->findChild("Lid")));
+    EXPECT_EQ(part<FileMate>(bottom).role, "base");  // a type it lacked is added
+
+    // An object added by one override is there for a deeper one.
+    SceneObject* flag = scene().find("Tower/Top/Flag");
+    ASSERT_NE(flag, nullptr);
+    EXPECT_EQ(flag->tag(), Name("Banner"));
+
+    // The same prefab placed again is as the prefab has it.
+    SceneObject* plainLid = scene().find("Stack/Top/Lid");
+    ASSERT_NE(plainLid, nullptr);
+    EXPECT_EQ(plainLid->tag(), Name("Untagged"));
+    EXPECT_EQ(part<FileMate>(plainLid).role, "lid");
+    EXPECT_FLOAT_EQ(part<FileBag>(scene().find("Stack/Bottom")).speed, 1);
+    EXPECT_EQ(scene().find("Stack/Top/Flag"), nullptr);
+}
+
 TEST_F(SceneFiles, SpawnedPrefabIsNamedAfterItAndItsPathsPointInsideTheCopy) {
     engine().loadScene("Alpha");
     const PrefabRef crate = part<FileBag>(scene().find("Holder")).spawn;
@@ -266,6 +304,12 @@ TEST_F(SceneFiles, FaultyFilesAreRefusedWithFilePlaceAndReasonAndNothingLoads) {
         {"bad_position", ": /objects/1/position: ", "expected a list of 3 numbers"},
         {"deep_child_fault", ": /objects/1/children/0/components/0/count: ", "FileBag.count expects a whole number, got a string"},
         {"bad_prefab_override", ": /objects/1/components/0/speed: ", "FileBag.speed expects a number, got a string"},
+        {"override_missing_path", ": /objects/1/overrides/Top~1Ghost: ", "no object \"Ghost\" (path \"Top/Ghost\")"},
+        {"override_bad_value", ": /objects/1/overrides/Top~1Lid/active: ", "\"active\" must be true or false"},
+        {"override_unknown_key", ": /objects/1/overrides/Top/name: ", "an override cannot set \"name\""},
+        {"override_bad_field", ": /objects/1/overrides/Bottom/components/0/speed: ", "FileBag.speed expects a number, got a string"},
+        {"override_not_object", ": /objects/1/overrides/Top: ", "an override must be an object, got a whole number"},
+        {"overrides_on_plain_object", ": /objects/1/overrides: ", "only a placed prefab takes \"overrides\""},
     };
     engine().loadScene("Beta");
     SceneObject* arrival = scene().find("Arrival");

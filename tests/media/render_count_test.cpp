@@ -280,16 +280,18 @@ TEST_F(FramePlans, CollidersAreDrawnOnlyWhenAskedAndOnlyWithoutAMesh) {
 }
 
 TEST_F(FramePlans, TheNearestPointLightsAndTheSceneSunLight) {
-    const float distances[] = {6, 2, 5, 1, 4, 3};
-    for (float d : distances) {
-        SceneObject& o = make("Lamp" + std::to_string(static_cast<int>(d)));
-        o.setPosition(Vec3(0, 1.75f, 0) + Vec3(d, 0, 0));
-        o.addComponent<Light>().range = d;
+    // Two more lamps than a camera takes, farthest first in the scene; the camera is at 1.75 m.
+    std::vector<float> nearest;
+    for (int d = kMaxPointLights + 2; d >= 1; --d) {
+        SceneObject& o = make("Lamp" + std::to_string(d));
+        o.setPosition(Vec3(0, 1.75f, 0) + Vec3(static_cast<float>(d), 0, 0));
+        o.addComponent<Light>().range = static_cast<float>(d);
+        if (d <= kMaxPointLights) nearest.insert(nearest.begin(), static_cast<float>(d));
     }
     FramePlan plan = planFrame(scene());
     std::vector<float> kept;
     for (const PointLight& l : plan.passes[0].pointLights) kept.push_back(l.range);
-    EXPECT_EQ(kept, (std::vector<float>{1, 2, 3, 4}));
+    EXPECT_EQ(kept, nearest);
     EXPECT_EQ(plan.sun.direction, defaultSun().direction);
 
     SceneObject& sunObject = make("Sun");
@@ -300,7 +302,46 @@ TEST_F(FramePlans, TheNearestPointLightsAndTheSceneSunLight) {
     plan = planFrame(scene());
     EXPECT_TRUE(approxEqual(plan.sun.direction, kDown));
     EXPECT_EQ(plan.sun.colour, Vec3(2));
-    EXPECT_EQ(plan.passes[0].pointLights.size(), 4u) << "the sun is not a point light";
+    EXPECT_EQ(plan.passes[0].pointLights.size(), static_cast<std::size_t>(kMaxPointLights)) << "the sun is not a point light";
+}
+
+TEST_F(FramePlans, AtNightTwelveLampsAllLightTheScene) {
+    // A night level's camp: more lamps than the old limit of four, all of them in reach.
+    for (int i = 0; i < 12; ++i) make("Lamp" + std::to_string(i)).addComponent<Light>();
+    EXPECT_EQ(planFrame(scene()).passes[0].pointLights.size(), 12u);
+}
+
+TEST_F(FramePlans, TheScenesFirstActiveSkySetsTheLookAndTheSun) {
+    const FramePlan plain = planFrame(scene());
+    EXPECT_EQ(plain.sun.direction, defaultSun().direction);
+    EXPECT_EQ(plain.sun.colour, defaultSun().colour);
+    EXPECT_EQ(plain.sky.horizon, SkyLook{}.horizon);
+    EXPECT_EQ(plain.sky.fogColour, SkyLook{}.horizon) << "without a Sky, fog is the horizon's colour";
+    EXPECT_TRUE(plain.sky.shadows);
+
+    engine().loadSceneFile(mediaScenes() / "night_sky.json");
+    const FramePlan night = planFrame(scene());
+    EXPECT_EQ(night.sky.zenith, Vec3(0.01f, 0.02f, 0.06f));
+    EXPECT_EQ(night.sky.horizon, Vec3(0.05f, 0.07f, 0.14f));
+    EXPECT_EQ(night.sky.belowHorizon, Vec3(0.02f, 0.02f, 0.03f));
+    EXPECT_EQ(night.sky.skyAmbient, Vec3(0.05f, 0.06f, 0.10f));
+    EXPECT_EQ(night.sky.groundAmbient, Vec3(0.02f, 0.02f, 0.03f));
+    EXPECT_EQ(night.sky.fogColour, night.sky.horizon) << "fog colour left out: the horizon's";
+    EXPECT_FLOAT_EQ(night.sky.fogDensity, 0.02f);
+    EXPECT_FALSE(night.sky.shadows);
+    EXPECT_TRUE(approxEqual(night.sun.direction, kDown)) << "a direction of any length, made unit";
+    EXPECT_TRUE(approxEqual(night.sun.colour, Vec3(0.6f, 0.7f, 0.9f) * 0.25f));
+    ASSERT_EQ(night.passes.size(), 1u);
+    EXPECT_EQ(night.passes[0].pointLights.size(), 2u);
+
+    // The first active Sky counts: switching it off hands over to the second, which sets a fog colour.
+    scene().find("Sky")->setActive(false);
+    const FramePlan second = planFrame(scene());
+    EXPECT_EQ(second.sky.fogColour, Vec3(0.3f, 0.1f, 0.1f));
+    EXPECT_EQ(second.sky.horizon, SkyLook{}.horizon);
+    scene().find("Dusk")->getComponent<Sky>()->setEnabled(false);
+    EXPECT_EQ(planFrame(scene()).sky.zenith, SkyLook{}.zenith) << "no live Sky: the defaults";
+    EXPECT_EQ(planFrame(scene()).sun.direction, defaultSun().direction);
 }
 
 }  // namespace
