@@ -17,6 +17,7 @@
 // time, scaled by the screen's physical size, so that a centimetre of drag turns the view by
 // the same angle on every device and at every frame rate.
 #include <cstdint>
+#include <map>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -91,6 +92,13 @@ public:
     bool primaryButtonUp() const { return primary_.releasedFrame == frame_; }
     // The last source that moved the look; it stays until another one does.
     LookSource lookSource() const { return lookSource_; }
+    // What the sources wrote so far, by name (not by the names' hashes, which follow where the
+    // names live in memory): a demo records it and plays it back.
+    struct Written {
+        std::map<std::string, float> axes;  // raw values
+        std::map<std::string, bool> buttons, keys;
+    };
+    Written written() const;
 
     CursorLock cursorLock = CursorLock::None;
     bool cursorVisible = true;
