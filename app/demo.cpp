@@ -268,7 +268,9 @@ Demo Demo::read(const std::filesystem::path& file) {
                 if (j.contains("scene") == j.contains("sceneFile")) fail("needs exactly one of \"scene\" or \"sceneFile\"");
                 if (j.contains("scene")) d.header.scene = j["scene"].get<std::string>();
                 else d.header.sceneFile = j["sceneFile"].get<std::string>();
-                for (const auto& [key, v] : j.value("prefs", nlohmann::json::object()).items()) {
+                const nlohmann::json prefs = j.value("prefs", nlohmann::json::object());
+                if (!prefs.is_object()) fail("\"prefs\" must be an object");
+                for (const auto& [key, v] : prefs.items()) {
                     if (!v.is_array() || v.size() != 2 || !v[0].is_string()) fail("preference \"" + key + "\" must be [type, value]");
                     d.prefs.emplace_back(key, v);
                 }

@@ -28,7 +28,10 @@ std::string joined(const std::vector<std::string>& ls) {
 class DemoScenario : public ScenarioTest {
 protected:
     // A few seconds in a small level: walking, turning, firing, strafing.
+    // Preferences of every kind, which the demo carries to the replay.
+    void writePrefs() { write("prefs.json", R"({"level1:2": 1, "LookSensitivity": 0.37, "PlayerName": "Ada"})"); }
     std::string record() {
+        writePrefs();
         write("input.json", R"({"events": [{"t": 0.2, "axis": "Vertical", "value": 1}, {"t": 0.5, "axis": "Mouse X", "value": 30},
             {"t": 0.9, "axis": "Mouse X", "value": 0}, {"t": 1.0, "button": "Fire1", "down": true},
             {"t": 1.6, "button": "Fire1", "down": false}, {"t": 2.0, "axis": "Horizontal", "value": -1}]})");
@@ -52,6 +55,7 @@ TEST_F(DemoScenario, ARecordedSessionReplaysToTheSameStateAndReport) {
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.out.find("210 frames, 3 checks, every one as recorded"), std::string::npos) << r.out;
     // The replay ends where the recorded run did.
+    writePrefs();
     const RunResult again = run({"--headless", "--scene-file", scene("vehicle_and_tower.json"), "--seconds", "3.5", "--input",
                                  path("input.json").string(), "--prefs", path("prefs.json").string(), "--report", path("run.json").string()});
     ASSERT_EQ(again.status, 0) << again.err;
