@@ -150,7 +150,8 @@ Recorder::Recorder(rl::Engine& engine, const std::filesystem::path& file, const 
     if (!out_) throw std::runtime_error(fmt::format("{}: cannot be written", file.string()));
     nlohmann::json h = {{"demo", kFormat}, {"game", kGameVersion}, {"seed", header.seed}, {"adsReady", header.adsReady}};
     if (header.sceneFile) h["sceneFile"] = std::filesystem::absolute(*header.sceneFile).string();
-    else h["scene"] = header.scene ? *header.scene : engine.content().buildOrder().front();
+    else if (header.scene) h["scene"] = *header.scene;
+    else h["scene"] = engine.content().buildOrder().empty() ? "" : engine.content().buildOrder().front();
     nlohmann::json prefs = nlohmann::json::object();
     for (const auto& [key, v] : engine.preferences().entries()) {
         if (const auto* i = std::get_if<std::int32_t>(&v)) prefs[key] = {"i", *i};
@@ -209,6 +210,11 @@ void Recorder::frameDone() {
             if (!now.count(name)) changed[name] = nullptr;
         line_["o"] = changed;
         parts_ = std::move(now);
+    }
+    if (const auto& sent = engine_.input().playerMessages(); !sent.empty()) {
+        nlohmann::json m = nlohmann::json::array();
+        for (rl::Name n : sent) m.push_back(n.str());
+        line_["m"] = m;
     }
     if (!line_.empty()) {
         nlohmann::json line = {{"f", frame_}};
@@ -294,6 +300,7 @@ Demo Demo::read(const std::filesystem::path& file) {
             if (j.contains("dt")) dt = fr.dt = j["dt"].get<float>();
             if (!(dt > 0) || !std::isfinite(dt)) fail("a frame needs a frame time (\"dt\") above 0");
             fr.pause = j.value("pause", false);
+            if (j.contains("m")) fr.messages = j["m"].get<std::vector<std::string>>();
             for (const char* k : {"a", "b", "k", "t", "p", "l", "s"})
                 if (j.contains(k)) fr.input[k] = j[k];
             if (j.contains("h")) {
@@ -315,6 +322,15 @@ Demo Demo::read(const std::filesystem::path& file) {
 }
 
 // --- replaying ---
+
+void Player::beforeFrameSteps() {
+    if (next_ == 0 || next_ > demo_.frames.size()) return;
+    for (const std::string& m : demo_.frames[next_ - 1].messages) {
+        engine_.input().notePlayerMessage(rl::Name(m));
+        if (rl::SceneObject* player = engine_.scene().findWithTag(tags::Player))
+            player->sendMessage(rl::Name(m), {}, rl::Receiver::Optional);
+    }
+}
 
 void Player::frameBegin() {
     if (next_ >= demo_.frames.size()) return;

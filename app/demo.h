@@ -9,12 +9,13 @@
 //       "sceneFile": its path), the advertising switch and the preferences at the start
 //   {"f": 12, "dt": 0.016666668, "a": {"Mouse X": 0.5}, "b": {"Fire1": true}, "k": {"P": false},
 //    "t": [[0, "began", 100, 200]], "p": [x, y, primaryDown], "l": "touch", "s": [1280, 720],
-//    "pause": true, "h": "...", "n": 312, "o": {"Enemies/Soldier_2": "89abcdef", "Jeep": null}}
+//    "pause": true, "m": ["SwitchWeapon"], "h": "...", "n": 312, "o": {"Enemies/Soldier_2": "89abcdef", "Jeep": null}}
 //       frame 12 (counted from 1), written only when something in it changed: the frame's
 //       time when it differs from the frame before; what the input layer held after all its
 //       sources wrote (raw axes, buttons, keys, the touches, the pointer, the look source),
 //       each only where it changed; the screen's size; "pause" when the window lost the focus
-//       before this frame (which pauses the level). A frame whose game time reached a new
+//       before this frame (which pauses the level); "m" the messages the window sent the player
+//       past the input layer (the weapon switch of the mouse wheel and Q). A frame whose game time reached a new
 //       whole second carries a check: "h" the hash of the game state after the frame, "n"
 //       the active objects, and "o" the hashes of the state's parts that changed since the
 //       last check (null: gone), so a replay can name the first part that differs.
@@ -101,6 +102,7 @@ struct Demo {
     struct Frame {
         float dt = 0;
         bool pause = false;
+        std::vector<std::string> messages;  // sent to the player before the frame's steps
         nlohmann::json input;  // the line's input fields, as written
         bool check = false;
         std::uint64_t hash = 0;
@@ -121,6 +123,7 @@ class Player : public rl::EngineSystem {
 public:
     Player(rl::Engine& engine, const Demo& demo) : engine_(engine), demo_(demo) {}
     void frameBegin() override;
+    void beforeFrameSteps() override;
 
 private:
     rl::Engine& engine_;

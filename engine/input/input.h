@@ -55,7 +55,10 @@ public:
     // --- sources ---
     // The engine begins and ends every frame here. A change written between two frames
     // (a test, a tool) belongs to the frame that comes next.
-    void setFrame(std::int64_t frame) { frame_ = writeFrame_ = frame; }
+    void setFrame(std::int64_t frame) {
+        frame_ = writeFrame_ = frame;
+        playerMessages_.clear();
+    }
     void frameEnded() { writeFrame_ = frame_ + 1; }
     void setAxis(Name axis, float value) { axes_[axis].raw = value; }
     void setButton(Name button, bool down) { setState(buttons_[button], down); }
@@ -99,6 +102,10 @@ public:
         std::map<std::string, bool> buttons, keys;
     };
     Written written() const;
+    // A message a source sent the player this frame past the layer (the window's weapon
+    // switch): noted so a demo can record it and send it again.
+    void notePlayerMessage(Name message) { playerMessages_.push_back(message); }
+    const std::vector<Name>& playerMessages() const { return playerMessages_; }
 
     CursorLock cursorLock = CursorLock::None;
     bool cursorVisible = true;
@@ -132,6 +139,7 @@ private:
     bool hasPointer_ = false;
     State primary_;
     LookSource lookSource_ = LookSource::None;
+    std::vector<Name> playerMessages_;
 };
 
 }  // namespace rl

@@ -2,14 +2,17 @@
 // between frames, a lost focus pausing the level, a phone-shaped screen) replays headless.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
-#include <cmath>
 #include <fstream>
+#include <iterator>
 #include <memory>
-#include <vector>
-#include <unistd.h>
 #include <string>
+#include <vector>
 
 #include "app/demo.h"
 #include "app/headless.h"
@@ -20,6 +23,18 @@
 
 namespace {
 
+// The window's weapon switch (mouse wheel, Q): a message to the player past the input layer.
+struct WindowSwitch : rl::EngineSystem {
+    rl::Engine* engine = nullptr;
+    bool pending = false;
+    void beforeFrameSteps() override {
+        if (!pending) return;
+        pending = false;
+        engine->input().notePlayerMessage("SwitchWeapon");
+        if (rl::SceneObject* player = engine->scene().findWithTag("Player")) player->sendMessage("SwitchWeapon", {}, rl::Receiver::Optional);
+    }
+};
+
 std::filesystem::path scratch(const std::string& name) {
     return std::filesystem::temp_directory_path() / ("ridgeline-demo-test-" + std::to_string(::getpid()) + "-" + name);
 }
@@ -27,13 +42,20 @@ std::filesystem::path scratch(const std::string& name) {
 TEST(Demo, AWindowStyleRecordWithVaryingFrameTimesReplaysHeadless) {
     const std::filesystem::path file = scratch("window.jsonl");
     const std::string sceneFile = std::string(RIDGELINE_TEST_SCENES) + "/scenario/vehicle_and_tower.json";
-    {
+    // The recording and the replay each start from this process as it is now, as two runs of
+    // the program would from a fresh one (a level leaves its static values behind).
+    const pid_t recording = fork();
+    ASSERT_GE(recording, 0);
+    if (recording == 0) {
         rl::Random::seed(7);
         rl::Screen::width = 1600;
         rl::Screen::height = 720;
         rl::Engine engine;
         demo::Recorder recorder(engine, file, demo::Header{7, std::nullopt, sceneFile, false});
         engine.addSystem(recorder);
+        WindowSwitch weaponSwitch;
+        weaponSwitch.engine = &engine;
+        engine.addSystem(weaponSwitch);
         engine.loadSceneFile(sceneFile);
         // A window's clock: no two frames alike, and a stall now and then.
         const float dts[] = {0.016f, 0.017f, 0.0331f, 0.0159f, 0.1f, 0.0083f};
@@ -44,6 +66,7 @@ TEST(Demo, AWindowStyleRecordWithVaryingFrameTimesReplaysHeadless) {
             in.setAxis(rl::inputs::MouseX, frame % 7 == 0 ? 12.5f + static_cast<float>(frame % 3) : 0.0f);
             in.setButton(rl::inputs::Fire1, frame > 60 && frame < 90);
             in.setPointer({static_cast<float>(frame), 300.0f}, frame % 50 < 3);
+            weaponSwitch.pending = frame == 40 || frame == 130;
             if (frame == 150) {
                 PauseShortcut::pauseActiveLevel();
                 recorder.focusPaused();
@@ -51,23 +74,31 @@ TEST(Demo, AWindowStyleRecordWithVaryingFrameTimesReplaysHeadless) {
             engine.step(dts[frame % 6]);
             recorder.frameDone();
         }
-        ASSERT_TRUE(recorder.finish());
+        _exit(recorder.finish() ? 0 : 1);
     }
-    rl::Screen::width = 1280;
-    rl::Screen::height = 720;
+    int status = -1;
+    ASSERT_EQ(waitpid(recording, &status, 0), recording);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 
     std::ifstream in(file);
     std::string header, first;
     std::getline(in, header);
     std::getline(in, first);
     EXPECT_NE(first.find("\"s\":[1600,720]"), std::string::npos) << first;
+    std::string rest((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(rest.find("\"m\":[\"SwitchWeapon\"]"), std::string::npos);
 
     RunOptions options;
     options.replay = file;
-    EXPECT_EQ(runReplay(options), 0);
-    // The replay puts the screen the recording had.
-    EXPECT_EQ(rl::Screen::width, 1600);
-    rl::Screen::width = 1280;
+    const pid_t replaying = fork();
+    ASSERT_GE(replaying, 0);
+    if (replaying == 0) {
+        const int replayed = runReplay(options);
+        // The replay puts the screen the recording had.
+        _exit(replayed == 0 && rl::Screen::width == 1600 ? 0 : 1);
+    }
+    ASSERT_EQ(waitpid(replaying, &status, 0), replaying);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the replay differs from the recording";
     std::filesystem::remove(file);
 }
 
