@@ -1,17 +1,24 @@
 #include "app/headless.h"
 
+#include <algorithm>
+#include <bit>
+#include <map>
+#include <set>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
 
+#include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
+#include "app/demo.h"
 #include "app/report.h"
 #include "engine/base/random.h"
 #include "engine/engine.h"
 #include "engine/input/input_script.h"
 #include "game/bot/bot.h"
+#include "game/level/UIGamePlay.h"
 #include "kits/advertising/advertising.h"
 
 namespace {
@@ -52,6 +59,8 @@ std::string usage() {
            "  --report FILE        write a JSON report at exit\n"
            "  --ads-ready          every advertising network has every kind of advertisement ready\n"
            "  --bot                a bot plays the level through the player's inputs (its figures go in the report)\n"
+           "  --record FILE        record the session as a demo (in the window too)\n"
+           "  --replay FILE        run a recorded demo headless and check it plays as recorded\n"
            "in the window (without --headless):\n"
            "  --screenshot FILE    write a PNG of the last frame (with --frames N: of frame N), then quit\n"
            "  --window WxH         the window's size in pixels, e.g. 1600x720 for a 20:9 phone (default: 16:9,\n"
@@ -95,6 +104,12 @@ std::optional<RunOptions> parseOptions(const std::vector<std::string>& args, std
                 return std::nullopt;
             }
             o.windowSize = {w, h};
+        }
+        else if (a == "--record" || a == "--replay") {
+            // Demos (app/demo.h).
+            auto v = value();
+            if (!v) return std::nullopt;
+            (a == "--record" ? o.record : o.replay) = *v;
         }
         else if (a == "--help" || a == "-h") o.help = true;
         else if (a == "--scene") {
@@ -173,6 +188,16 @@ std::optional<RunOptions> parseOptions(const std::vector<std::string>& args, std
         error = "--screenshot, --touch, --debug-overlay, --window and --fullscreen need the window (leave out --headless)";
         return std::nullopt;
     }
+    if (o.replay) {
+        // A replay is headless and takes its scene, seed, clock and input from the demo.
+        o.headless = true;
+        if (o.record || o.bot || o.scene || o.sceneFile || o.seconds || o.frames || o.fpsGiven || o.input || o.adsReady || o.prefs ||
+            std::find(args.begin(), args.end(), "--seed") != args.end()) {
+            error = "--replay takes the scene, seed, clock and input from the demo: leave out --record, --bot, --scene, --scene-file, "
+                    "--seconds, --frames, --fps, --seed, --input, --prefs and --ads-ready";
+            return std::nullopt;
+        }
+    }
     if (o.fullscreen && o.windowSize) {
         error = "--window and --fullscreen cannot be combined";
         return std::nullopt;
@@ -191,6 +216,7 @@ int runHeadless(const RunOptions& options) {
         std::fprintf(stderr, "ridgeline: %s\n", line.c_str());
         return 1;
     };
+    if (options.replay) return runReplay(options);
     if (options.log) {
         std::string error;
         if (!rl::Log::openFile(*options.log, options.logLevel, &error)) return fail(error);
@@ -220,6 +246,12 @@ int runHeadless(const RunOptions& options) {
             player.emplace(engine);
             engine.addSystem(*player);
         }
+        // Demos: the recorder reads the input layer once every source wrote.
+        std::optional<demo::Recorder> recorder;
+        if (options.record) {
+            recorder.emplace(engine, *options.record, demo::Header{options.seed, options.scene, options.sceneFile, options.adsReady});
+            engine.addSystem(*recorder);
+        }
 
         if (options.sceneFile) {
             engine.loadSceneFile(*options.sceneFile);
@@ -233,13 +265,113 @@ int runHeadless(const RunOptions& options) {
         const std::int64_t frames =
             options.frames ? *options.frames : static_cast<std::int64_t>(std::ceil(options.seconds.value_or(10.0) * options.fps - 1e-9));
         std::int64_t ran = 0;
-        for (; ran < frames && !engine.quitRequested(); ++ran) engine.step(static_cast<float>(dt));
+        for (; ran < frames && !engine.quitRequested(); ++ran) {
+            engine.step(static_cast<float>(dt));
+            if (recorder) recorder->frameDone();
+        }
+        if (recorder && !recorder->finish()) return fail("cannot write the demo to " + options.record->string());
 
         const nlohmann::json report = makeReport(engine, ran);
         if (options.report) {
             std::ofstream out(*options.report, std::ios::trunc);
             if (!out || !(out << report.dump(2) << '\n')) return fail("cannot write the report to " + options.report->string());
         }
+        std::fputs(summarize(report).c_str(), stdout);
+    } catch (const std::exception& e) {
+        return fail(e.what());
+    }
+    rl::Log::closeFile();
+    return 0;
+}
+
+int runReplay(const RunOptions& options) {
+    auto fail = [](const std::string& line) {
+        std::fprintf(stderr, "ridgeline: %s\n", line.c_str());
+        rl::Log::closeFile();
+        return 1;
+    };
+    if (options.log) {
+        std::string error;
+        if (!rl::Log::openFile(*options.log, options.logLevel, &error)) return fail(error);
+    }
+    rl::Log::setConsoleLevel(consoleLevel(options));
+    const std::string file = options.replay->string();
+    try {
+        const demo::Demo recorded = demo::Demo::read(*options.replay);
+        rl::Random::seed(recorded.header.seed);
+
+        rl::EngineOptions engineOptions;  // the preferences as recorded, in memory only
+        if (options.content) engineOptions.contentDir = *options.content;
+        engineOptions.deterministicLoads = true;
+        rl::Engine engine(engineOptions);
+        for (const auto& [key, v] : recorded.prefs) {
+            const std::string type = v[0].get<std::string>();
+            if (type == "i") engine.preferences().setInt(key, v[1].get<int>());
+            else if (type == "f") engine.preferences().setFloat(key, std::bit_cast<float>(v[1].get<std::uint32_t>()));
+            else engine.preferences().setString(key, v[1].get<std::string>());
+        }
+        ads::Advertising& advertising = ads::Advertising::instance();
+        advertising.configureFromFolder(engine.content().dir());
+        if (recorded.header.adsReady) advertising.makeEverythingReady();
+        demo::Player player(engine, recorded);
+        engine.addSystem(player);
+        try {
+            if (recorded.header.sceneFile) engine.loadSceneFile(*recorded.header.sceneFile);
+            else engine.loadScene(*recorded.header.scene);
+        } catch (const std::exception& e) {
+            return fail(file + ":1: " + e.what());
+        }
+
+        std::map<std::string, std::uint32_t> expected;  // each part's hash at the last check
+        std::size_t checks = 0;
+        std::int64_t ran = 0;
+        for (const demo::Demo::Frame& f : recorded.frames) {
+            if (engine.quitRequested())
+                return fail(fmt::format("{}:{}: the game quit after frame {}, the recording ran {} frames", file, recorded.endLine, ran,
+                                        recorded.frames.size()));
+            if (f.pause) PauseShortcut::pauseActiveLevel();
+            engine.step(f.dt);
+            ++ran;
+            if (!f.check) continue;
+            ++checks;
+            for (const auto& [name, h] : f.parts) {
+                if (h) expected[name] = *h;
+                else expected.erase(name);
+            }
+            const demo::StateHash now = demo::hashState(engine);
+            if (now.all == f.hash) continue;
+            // The first part, in the scene's order, that is not as recorded.
+            std::string where = fmt::format("{} active objects, {} recorded", now.objects, f.objects);
+            std::set<std::string> seen;
+            bool named = false;
+            for (const auto& [name, h] : now.parts) {
+                seen.insert(name);
+                auto it = expected.find(name);
+                if (it == expected.end()) where = fmt::format("\"{}\" is there, not in the recording", name);
+                else if (it->second != h)
+                    where = fmt::format("\"{}\" differs (recorded {}, replayed {})", name, demo::hex(it->second, 8), demo::hex(h, 8));
+                else continue;
+                named = true;
+                break;
+            }
+            if (!named)
+                for (const auto& [name, h] : expected)
+                    if (!seen.count(name)) {
+                        where = fmt::format("\"{}\" is in the recording, not in the game", name);
+                        break;
+                    }
+            return fail(fmt::format("{}:{}: frame {} (game time {:.3f} s): the state differs from the recording: {}", file, f.line, ran,
+                                    engine.clock().timePrecise(), where));
+        }
+        if (demo::hashState(engine).all != recorded.finalHash)
+            return fail(fmt::format("{}:{}: frame {}: the final state differs from the recording", file, recorded.endLine, ran));
+
+        const nlohmann::json report = makeReport(engine, ran);
+        if (options.report) {
+            std::ofstream out(*options.report, std::ios::trunc);
+            if (!out || !(out << report.dump(2) << '\n')) return fail("cannot write the report to " + options.report->string());
+        }
+        std::printf("replay %s: %lld frames, %zu checks, every one as recorded\n", file.c_str(), static_cast<long long>(ran), checks);
         std::fputs(summarize(report).c_str(), stdout);
     } catch (const std::exception& e) {
         return fail(e.what());

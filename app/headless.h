@@ -31,6 +31,9 @@ struct RunOptions {
     std::optional<std::filesystem::path> report;
     bool adsReady = false;
     bool bot = false;  // the bot plays the level through the player's inputs
+    // Demos: record this session, or replay a recorded one headless (see app/demo.h).
+    std::optional<std::filesystem::path> record;
+    std::optional<std::filesystem::path> replay;
     bool help = false;
     // The console keeps to warnings and errors even with --log-level: the play command's demo,
     // where the game's diagnostic lines would bury its summary.
@@ -51,3 +54,6 @@ rl::LogLevel consoleLevel(const RunOptions& options);
 
 // Runs and returns the exit status; a fault writes one line to standard error.
 int runHeadless(const RunOptions& options);
+// --replay: runs a demo headless; 0 when every check matches the recording, else 1 with one
+// line naming the demo's line, the frame and the first part of the state that differs.
+int runReplay(const RunOptions& options);

@@ -7,6 +7,7 @@
 #include <optional>
 #include <tuple>
 
+#include "app/demo.h"
 #include "app/report.h"
 #include "engine/base/errors.h"
 #include "engine/base/log.h"
@@ -57,7 +58,9 @@ int runWindowed(const RunOptions& options) {
     rl::EngineOptions engineOptions;
     engineOptions.preferencesFile = options.prefs ? *options.prefs : rl::Preferences::defaultPath();
     if (options.content) engineOptions.contentDir = *options.content;
-    engineOptions.deterministicLoads = false;  // a loader thread: the window keeps drawing
+    // A loader thread keeps the window drawing; a recorded session loads stage by stage, as the
+    // replay will, since a thread's timing would decide the frame a scene arrives.
+    engineOptions.deterministicLoads = options.record.has_value();
     rl::Engine engine(engineOptions);
     ads::Advertising::instance().configureFromFolder(engine.content().dir());
     if (options.adsReady) ads::Advertising::instance().makeEverythingReady();
@@ -77,6 +80,13 @@ int runWindowed(const RunOptions& options) {
     // The interface's pictures are painted now: a faulty sprite catalogue stops the start
     // with its place rather than leaving blank rectangles.
     rl::SpriteCatalogue::forFolder(engine.content().dir());
+
+    // Demos: the recorder reads the input layer once the window and the script have written.
+    std::optional<demo::Recorder> recorder;
+    if (options.record) {
+        recorder.emplace(engine, *options.record, demo::Header{options.seed, options.scene, options.sceneFile, options.adsReady});
+        engine.addSystem(*recorder);
+    }
 
     rl::Renderer renderer(window);
     rl::WindowGui gui(window, engine.input(), {.mouseAsTouch = options.touch, .debugOverlay = options.debugOverlay});
@@ -109,6 +119,7 @@ int runWindowed(const RunOptions& options) {
                 rl::Log::info("window: focus lost, the game holds and is silent");
                 // Back at the window, the player finds the level paused, not running.
                 PauseShortcut::pauseActiveLevel();
+                if (recorder) recorder->focusPaused();
             }
             wasFocused = false;
             window.waitForEvents(0.1);
@@ -120,6 +131,7 @@ int runWindowed(const RunOptions& options) {
 
         gui.feedInput(dt);
         engine.step(dt);
+        if (recorder) recorder->frameDone();
         renderer.draw(engine.scene());
         gui.draw(engine.scene(), renderer.stats(), dt);
         ++frame;
@@ -135,6 +147,10 @@ int runWindowed(const RunOptions& options) {
             break;
         }
         window.swapBuffers();
+    }
+    if (recorder && !recorder->finish()) {
+        std::fprintf(stderr, "ridgeline: cannot write the demo to %s\n", options.record->string().c_str());
+        return 1;
     }
     // Quitting keeps what the player changed.
     engine.preferences().save();

@@ -219,6 +219,7 @@ void Engine::step(float unscaledSeconds) {
     clock_.beginFrame(unscaledSeconds);
     input_.setFrame(clock_.frameCount());
     for (EngineSystem* s : systems_) s->frameBegin();  // input sources write here
+    for (EngineSystem* s : systems_) s->inputWritten();
     input_.update(clock_.unscaledDeltaTime());
     pollLoads();
 

@@ -3,7 +3,7 @@
 // invocations and sequences, the preferences store, the input layer, the content folder and
 // the active scene, and runs the frame:
 //
-//   clock and input -> asynchronous load polling -> physics fixed steps (0.02 s of game time)
+//   clock and input (sources write, then inputWritten) -> asynchronous load polling -> physics fixed steps (0.02 s of game time)
 //   -> start steps -> frame steps -> invocations and sequence steps that fell due
 //   -> navigation and animation -> late steps -> rendering and GUI steps
 //   -> end-of-frame sequence steps -> removals -> a requested scene switch -> preferences save
@@ -42,6 +42,9 @@ class EngineSystem {
 public:
     virtual ~EngineSystem() = default;
     virtual void frameBegin() {}
+    // After every system's frameBegin: the input layer holds what all its sources wrote (a
+    // demo recorder reads it here).
+    virtual void inputWritten() {}
     virtual void beforeFrameSteps() {}
     virtual void fixedStep(float /*seconds*/) {}
     virtual void afterFrameSteps() {}

@@ -40,6 +40,14 @@ float Input::axisRaw(Name axis) const {
     return button(axis) ? 1.0f : 0.0f;
 }
 
+Input::Written Input::written() const {
+    Written w;
+    for (const auto& [name, a] : axes_) w.axes[name.str()] = a.raw;
+    for (const auto& [name, b] : buttons_) w.buttons[name.str()] = b.down;
+    for (const auto& [name, k] : keys_) w.keys[name.str()] = k.down;
+    return w;
+}
+
 void Input::setState(State& s, bool down) {
     if (s.down == down) return;
     s.down = down;

@@ -17,6 +17,7 @@
 // time, scaled by the screen's physical size, so that a centimetre of drag turns the view by
 // the same angle on every device and at every frame rate.
 #include <cstdint>
+#include <map>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -54,7 +55,10 @@ public:
     // --- sources ---
     // The engine begins and ends every frame here. A change written between two frames
     // (a test, a tool) belongs to the frame that comes next.
-    void setFrame(std::int64_t frame) { frame_ = writeFrame_ = frame; }
+    void setFrame(std::int64_t frame) {
+        frame_ = writeFrame_ = frame;
+        playerMessages_.clear();
+    }
     void frameEnded() { writeFrame_ = frame_ + 1; }
     void setAxis(Name axis, float value) { axes_[axis].raw = value; }
     void setButton(Name button, bool down) { setState(buttons_[button], down); }
@@ -91,6 +95,17 @@ public:
     bool primaryButtonUp() const { return primary_.releasedFrame == frame_; }
     // The last source that moved the look; it stays until another one does.
     LookSource lookSource() const { return lookSource_; }
+    // What the sources wrote so far, by name (not by the names' hashes, which follow where the
+    // names live in memory): a demo records it and plays it back.
+    struct Written {
+        std::map<std::string, float> axes;  // raw values
+        std::map<std::string, bool> buttons, keys;
+    };
+    Written written() const;
+    // A message a source sent the player this frame past the layer (the window's weapon
+    // switch): noted so a demo can record it and send it again.
+    void notePlayerMessage(Name message) { playerMessages_.push_back(message); }
+    const std::vector<Name>& playerMessages() const { return playerMessages_; }
 
     CursorLock cursorLock = CursorLock::None;
     bool cursorVisible = true;
@@ -124,6 +139,7 @@ private:
     bool hasPointer_ = false;
     State primary_;
     LookSource lookSource_ = LookSource::None;
+    std::vector<Name> playerMessages_;
 };
 
 }  // namespace rl

@@ -364,7 +364,11 @@ void Bot::frameBegin() {
         now - switchTime_ > 1.5) {
         switchTime_ = now;
         if (PlayerValues::aimed && sniper) press(inputs::Aim);  // out of the scope first; switching comes next time
-        else inventory->SwitchWeapon();
+        else {
+            // As the window's switch does: noted in the input layer, so a demo records it.
+            engine_.input().notePlayerMessage("SwitchWeapon");
+            player->sendMessage("SwitchWeapon", {}, rl::Receiver::Optional);
+        }
         return;
     }
 
