@@ -34,6 +34,8 @@ def build():
     for i, (x, z, s) in enumerate(((-45, -50, 1.5), (-60, -58, 1.8), (-40, -70, 1.4), (-64, -78, 1.6), (-20, -75, 2.0),
                                    (-90, -85, 1.8))):
         lv.add(kit.rock(f"Rock{i + 1}", [x, 0, z], size=s, yaw=33 * i))
+    # The start stands behind a wall, out of the lookouts' sight until the player steps out.
+    lv.add(kit.wall("StartWall", [-55.5, 0, -38.5], length=6))
     lv.add(kit.sandbags("Sandbags1", [-52, 0, -62]), kit.sandbags("Sandbags2", [-36, 0, -84], yaw=30),
            kit.sandbags("Sandbags3", [-66, 0, -86], yaw=-30))
     lv.add(kit.crate("Crate1", [-52, TOP, -110], heavy=True), kit.crate("Crate2", [-51, TOP, -111.2], yaw=25, heavy=True))
@@ -56,6 +58,6 @@ def build():
     templates = {f"solider{k}": "CampSoldier" for k in range(1, 7)}
     lv.add(kit.obj("Reinforcements", components=[dict({"type": "SoldierInstantiate"}, **templates)]))
 
-    lv.player([-52, 0, -34], 180)
+    lv.player([-55, 0, -35], 180)
     lv.hint = "A hill camp that sends up fresh men. Snipe both lookouts and drop six of its soldiers."
     return opaque(lv)
