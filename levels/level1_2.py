@@ -16,7 +16,7 @@ def build():
                             fogDensity=0.004, sunDirection=[18, 70, 0], sunColour=[1.0, 0.86, 0.66], sunIntensity=1.1))
 
     # The lane and the houses along it, drawn as one mesh per material.
-    village = [slab("Lane", -3, 3, -8, 112, "dirt", color=[0.8, 0.7, 0.55]),
+    village = [slab("Lane", -3, 3, -8, 106, "dirt", color=[0.8, 0.7, 0.55]),
                slab("Square", -14, 14, 84, 104, "dirt", color=[0.8, 0.7, 0.55])]
     for i, z in enumerate((20, 44, 66)):
         village.append(kit.house(f"HouseW{i + 1}", [-10, 0, z], size=(8, 3.2, 7), door="east", material="plaster",

@@ -45,7 +45,8 @@ def build():
 
     # The six men the spawner watches, under the names it knows; a fallen one comes back at
     # the foot of the hill as a camp soldier who holds his ground and fires.
-    r1 = lv.route("Route1", [[-56, TOP, -104], [-48, TOP, -104], [-48, TOP, -122], [-56, TOP, -122]])
+    # Round the top between the tents, the crates and the tower.
+    r1 = lv.route("Route1", [[-52.5, TOP, -102.5], [-44, TOP, -112], [-52, TOP, -123.5], [-60.5, TOP, -111]])
     r2 = lv.route("Route2", [[-30, 0, -86], [-30, 0, -100], [-36, 0, -124], [-24, 0, -96]])
     lv.patrol_soldier("PatrolSoldier1", r1)
     lv.patrol_soldier("PatrolSoldier2", r2)

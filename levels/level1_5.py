@@ -8,7 +8,7 @@ SAND = [0.95, 0.78, 0.58]
 
 
 def build():
-    lv = kit.Level(5, music="music2", ground="dune", ground_tag="Desert", ground_size=300, ground_height=34,
+    lv = kit.Level(5, music="music2", ground="dune", ground_tag="Desert", ground_size=440, ground_height=40,
                    ground_color=SAND, play_size=260, wind=(3.0, 0, 1.2), bot_seconds=270,
                    sky=dict(zenith=[0.22, 0.26, 0.45], horizon=[1.0, 0.58, 0.3], belowHorizon=[0.4, 0.28, 0.2],
                             skyAmbient=[0.42, 0.34, 0.36], groundAmbient=[0.4, 0.28, 0.2], fogColour=[0.95, 0.6, 0.38],
