@@ -19,7 +19,7 @@ ENEMIES = "Enemies"
 ALL_OBJECTIVES = ["Terrorist", "Vehicle", "TowerTerrorist"]
 # Components that are being built while the levels are laid out; a level names them all the
 # same and the kit leaves out those the game does not have yet.
-READY = {"Sky": False, "BotBudget": False, "GamePlayGUI": False}
+READY = {"Sky": True, "BotBudget": True, "GamePlayGUI": True}
 
 
 def r(v, digits=3):
@@ -187,6 +187,23 @@ def lamp(name, position, color=(1.0, 0.78, 0.5), intensity=1.0, reach=12.0, pole
     return obj(name, [x, y, z], children=children)
 
 
+def paused_panel(name, display, interface):
+    """The display's paused panel: back to the fight (the display's own way back), restart or
+    the menu (the in-level menu's)."""
+    def button(label, x, target, operation):
+        return obj(label, components=[{"type": "UIButton", "position": [x, 450], "size": [260, 110],
+                                       "color": [0.78, 0.64, 0.4, 0.95], "target": target, "operation": operation}],
+                   children=[obj("Label", components=[{"type": "Text", "text": label, "position": [x, 450], "size": [260, 110],
+                                                       "fontSize": 36, "color": [0.1, 0.08, 0.05, 1], "centred": True}])])
+    return obj(name, active=False, components=[{"type": "Canvas"}], children=[
+        obj("Backdrop", components=[{"type": "RawImage", "color": [0, 0, 0, 0.45], "fullScreen": True}]),
+        obj("Title", components=[{"type": "Text", "text": "Paused", "position": [140, 280], "size": [1000, 80],
+                                  "fontSize": 56, "color": [1, 1, 1, 1], "centred": True}]),
+        button("Resume", 210, display, "ResumeGame"),
+        button("Restart", 510, interface, "RestartGame"),
+        button("Menu", 810, interface, "ReturnToMenu")])
+
+
 # --- the level ---------------------------------------------------------------------------
 
 class Level:
@@ -210,6 +227,7 @@ class Level:
         self.stage = None
         self.waves = None  # for the final battle: three lists of enemies, the first in play
         self._wave = None
+        self.rockets = 6  # the launcher's reserve, besides the one in the tube
         head = [obj("Music", components=[{"type": "AudioSource", "clip": music, "loop": True, "playOnAwake": True,
                                            "volume": 0.35}]),
                 placed("LevelInterface", "Interface")]
@@ -334,10 +352,58 @@ class Level:
     def player(self, position, yaw=0.0):
         self.player_at = (list(position), yaw)
 
+    def _sky(self):
+        """The Sky component from the level's lighting: colours as given, the sun's direction
+        from its pitch below the horizon and its heading (degrees)."""
+        sky = dict(self.sky)
+        if "fogColour" in sky:
+            sky["fogColor"] = sky.pop("fogColour")
+        if "sunColour" in sky:
+            sky["sunColor"] = sky.pop("sunColour")
+        if "sunDirection" in sky:
+            pitch, heading = math.radians(sky["sunDirection"][0]), math.radians(sky["sunDirection"][1])
+            sky["sunDirection"] = r([math.cos(pitch) * math.sin(heading), -math.sin(pitch),
+                                     math.cos(pitch) * math.cos(heading)])
+        return obj("Sky", components=[dict({"type": "Sky"}, **{k: r(v) for k, v in sky.items()})])
+
+    def _enemy_centre(self):
+        points = [o["position"] for o in self.enemies + sum(self.waves or [], []) if "position" in o]
+        if not points:
+            return [0, 0, 40]
+        return [sum(p[i] for p in points) / len(points) for i in range(3)]
+
+    def _display(self):
+        """The heads-up display of the later levels, its paused view and panel."""
+        rig = "PlayerRig/Player/Camera"
+        start, _ = self.player_at
+        centre = self._enemy_centre()
+        # The paused and mission-over view: above and behind the start, looking at the fight.
+        away = [start[0] - centre[0], start[2] - centre[2]]
+        length = math.hypot(*away) or 1
+        eye = [start[0] + 18 * away[0] / length, start[1] + 22, start[2] + 18 * away[1] / length]
+        flat = math.hypot(centre[0] - eye[0], centre[2] - eye[2])
+        pitch = math.degrees(math.atan2(eye[1] - centre[1], flat))
+        overview = obj("PausedCamera", eye, [pitch, yaw_towards(eye, centre), 0], tag="MainCamera", active=False,
+                       components=[{"type": "Camera", "fieldOfView": 60, "depth": 3}])
+        fields = {
+            "type": "GamePlayGUI",
+            "healthArray": [f"gauge.health.{100 - 5 * k}" for k in range(21)],
+            "gameSkin": "hud",
+            "GamePausedCamera": "PausedCamera", "GamePausedGUI": "PausedPanel",
+            "playerCamera": rig, "GameOverGUI": "Interface/GameOverUI", "GAMECLEARGUI": "Interface/NextLevelUI",
+            "zoomCamera": f"{rig}/ScopeCamera", "actualCamera": f"{rig}/WeaponCamera",
+            "ENEMYSTATUS": [ENEMIES],
+            "SniperGun": f"{rig}/Gunspring/SniperRifle", "RocketLauncher": f"{rig}/Gunspring/RocketLauncher",
+        }
+        if self.waves:
+            fields["LastBattleEnemy"] = [f"{ENEMIES}/Wave{i + 1}" for i in range(3)]
+        display = obj("GamePlay", components=[fields, {"type": "GamePlayHealthLink"}])
+        return [overview, display, paused_panel("PausedPanel", "GamePlay", "Interface")]
+
     def scene(self):
         objects = list(self.head)
         if self.sky and READY["Sky"]:
-            objects.append(obj("Sky", components=[dict({"type": "Sky"}, **self.sky)]))
+            objects.append(self._sky())
         objects.append(obj("LevelHub", components=[
             {"type": "LockLevel"},
             {"type": "LevelLogic", "gameOverUI": "Interface/GameOverUI", "gamePauseUI": "Interface/GamePauseUI",
@@ -352,9 +418,17 @@ class Level:
                         obj("Wave3", active=False, children=self.waves[2])]
         objects.append(obj(ENEMIES, children=enemies))
         objects.extend(self.late)
+        if self.stage and READY["GamePlayGUI"]:
+            objects.extend(self._display())
         position, yaw = self.player_at
         rig = placed("PlayerRig", "PlayerRig", position if any(position) else None, [0, yaw, 0] if yaw else None,
                      children=[obj("Target", [0, 1.5, 0])])
+        if self.stage and READY["GamePlayGUI"]:
+            # The display swaps the sniper rifle and the rocket launcher; the inventory keeps out of it.
+            rig["overrides"] = {
+                "Player": {"components": [{"type": "WeaponInventory", "switchedElsewhere": True}]},
+                "Player/Camera/Gunspring/RocketLauncher": {"components": [{"type": "RocketLauncher", "ammo": self.rockets}]},
+            }
         objects.append(rig)
         board = [obj("Board", components=[{"type": "Text", "text": "", "position": [30, 80], "size": [400, 80],
                                             "fontSize": 22, "color": [1, 0.95, 0.8, 1]}])]

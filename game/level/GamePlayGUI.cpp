@@ -244,6 +244,9 @@ void GamePlayGUI::MissionClear() {
 }
 
 void GamePlayGUI::GameOver() {
+    // The menu comes at once, before the hub's own unlock of the next level would run: the
+    // battle is won, so the level after it opens now.
+    if (LevelLogic* hub = LevelLogic::intance.get()) hub->StoreLatchedUnlock();
     rl::Engine::current().clock().setTimeScale(1);
     rl::Engine::current().loadScene(kAfterFinalBattle);
 }
