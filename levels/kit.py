@@ -78,10 +78,31 @@ def box(name, position, size, material="concrete", tag="Concrete", rotation=None
     """A plain block: a wall, a roof, a slab, a ramp (tilted), drawn as a scaled cube."""
     mesh = {"type": "MeshRenderer", "mesh": "cube", "material": material}
     if color:
-        mesh["color"] = r(color)
+        mesh["color"] = r(color)  # red, green, blue and alpha; alpha 1 when left out
     comps = [{"type": "BoxCollider", "size": r(size)}] if collide else []
     return obj(name, position, rotation, tag=tag, components=comps,
                children=[obj("Mesh", scale=size, components=[mesh])])
+
+
+def group(name, children, position=None):
+    """Static scenery under one parent that merges its meshes into one per material (and
+    colour) before the first frame: a street of houses is then a few draw calls."""
+    return obj(name, position, components=[{"type": "CombineChildren"}], children=list(children))
+
+
+def merged(o):
+    """The same object (a kit.house, say) with its parts merged into one mesh per material."""
+    o.setdefault("components", []).append({"type": "CombineChildren"})
+    return o
+
+
+def oval(cx, cz, rx, rz, points=8, start_deg=0.0):
+    """Points round an ellipse, anticlockwise seen from above, for a vehicle's circuit."""
+    out = []
+    for i in range(points):
+        a = math.radians(start_deg + 360.0 * i / points)
+        out.append([r(cx + rx * math.cos(a), 2), 0, r(cz + rz * math.sin(a), 2)])
+    return out
 
 
 def wall(name, position, length=6.0, yaw=0.0):
@@ -202,6 +223,16 @@ def paused_panel(name, display, interface):
         button("Resume", 210, display, "ResumeGame"),
         button("Restart", 510, interface, "RestartGame"),
         button("Menu", 810, interface, "ReturnToMenu")])
+
+
+def _with_alpha(o):
+    """Colours written as red, green, blue get alpha 1: the scene loader takes four numbers."""
+    for comp in o.get("components", []):
+        c = comp.get("color")
+        if isinstance(c, list) and len(c) == 3:
+            comp["color"] = c + [1]
+    for child in o.get("children", []):
+        _with_alpha(child)
 
 
 # --- the level ---------------------------------------------------------------------------
@@ -330,6 +361,11 @@ class Level:
         for i, (pos, size) in enumerate(stops):
             self.scenery.append(obj(f"{name}Stop{i + 1}", pos, components=[
                 {"type": "BoxCollider", "isTrigger": True, "size": r(list(size))}, {"type": "VehicleTrigger"}]))
+        if name == "Vehicle":
+            # The in-level menu's pause holds the level's vehicle through this (it looks the
+            # vehicle up by that name).
+            self.scenery.append(obj("VehicleHold", components=[{"type": "AIVehicleStoping",
+                                                                 "enemyVehicle": self.enemy_path(name)}]))
         return self.enemy(placed("EnemyJeep", name, [p0[0], 0.1, p0[-1]], [0, yaw_towards(p0, p1), 0],
                                  components=[{"type": "CarAIControl", "circuit": circuit}]))
 
@@ -439,6 +475,8 @@ class Level:
                 {"type": "FadeOnStart", "from": 1, "to": 0, "delay": 8, "seconds": 1.5}]))
         objects.append(obj("Objectives", components=[{"type": "Canvas"}, {"type": "ObjectiveBoard", "text": "Objectives/Board"}],
                            children=board))
+        for o in objects:
+            _with_alpha(o)
         return {"name": self.name, "objects": objects}
 
     def write(self):

@@ -1,10 +1,9 @@
 """Level1.10, the final battle: the player holds a walled compound in a sandstorm while three
 waves come at it, from the north first, then from the east, then from the west with a jeep."""
-import math
 
 import kit
 from kit import ammo_box, bunker, crate, rock, sandbags, wall
-from levels_c_pieces import group, oval, vehicle_hold
+from kit import group, oval
 
 # The final battle hits harder than the kit's defaults (per frame of fire at 60 fps).
 PATROL_DAMAGE = 0.07
@@ -87,8 +86,7 @@ def build():
     level.patrol_soldier("WestPatrol1", w1, damage=PATROL_DAMAGE)
     level.patrol_soldier("WestPatrol2", w2, damage=PATROL_DAMAGE)
     level.wander_soldier("WestWanderer", [-36, 0, -30], w3, radius=5, damage=PATROL_DAMAGE)
-    level.jeep("Vehicle", oval((-60, 0), 14, 20, points=8, phase=math.pi / 2), stops=[([-46, 1.5, 0], (3, 3, 8))])
+    level.jeep("Vehicle", oval(-60, 0, 14, 20, points=8, start_deg=90), stops=[([-46, 1.5, 0], (3, 3, 8))])
 
-    vehicle_hold(level, level.enemy_path("Vehicle"))
     level.player([0, 0, -3], 0)
     return level

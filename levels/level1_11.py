@@ -3,7 +3,8 @@ over the quay and the sea beyond it. Soldiers patrol the lanes, a sniper lies on
 another walks a tower; a jeep laps the quay road."""
 import kit
 from kit import ammo_box, crate, house, sandbags
-from levels_c_pieces import container, crane, group, oval, quay, ramp, vehicle_hold
+from kit import group, oval
+from levels_c_pieces import container, crane, quay, ramp
 
 QUAY_EDGE = 70.0
 
@@ -78,8 +79,7 @@ def build():
     level.static_soldier("QuayGunner", [9, 0, 60.5], 180)
     level.tower("QuayTower", [46, 0, 30], soldier="QuayTowerSoldier")
     # The jeep laps the quay road between the yard and the cranes, halting at its south side.
-    level.jeep("Vehicle", oval((0, 46), 40, 8, points=10, phase=3.14159), stops=[([0, 1.5, 38], (8, 3, 3))])
-    vehicle_hold(level, level.enemy_path("Vehicle"))
+    level.jeep("Vehicle", oval(0, 46, 40, 8, points=10, start_deg=180), stops=[([0, 1.5, 38], (8, 3, 3))])
 
     level.player([0, 0, -30], 0)
     return level

@@ -3,7 +3,8 @@ watches the apron, parked jeeps give cover and an armed jeep patrols the runway,
 light of the evening."""
 import kit
 from kit import ammo_box, box, crate, lamp, sandbags
-from levels_c_pieces import group, hangar, oval, parked_jeep, vehicle_hold
+from kit import group, oval
+from levels_c_pieces import hangar, parked_jeep
 
 RUNWAY_Z = 48.0
 
@@ -73,9 +74,8 @@ def build():
     level.static_soldier("HangarGunner", [34, 0, 4.5], 200, damage=0.035)
     level.tower("ControlTower", [0, 0, 67], soldier="ControlTowerSoldier")
     # The jeep patrols the runway and halts by the taxiway, facing the apron.
-    level.jeep("Vehicle", oval((0, RUNWAY_Z), 62, 9, points=12, phase=3.14159),
+    level.jeep("Vehicle", oval(0, RUNWAY_Z, 62, 9, points=12, start_deg=180),
                stops=[([0, 1.5, RUNWAY_Z - 9], (8, 3, 3))])
-    vehicle_hold(level, level.enemy_path("Vehicle"))
 
     level.player([0, 0, -40], 0)
     return level

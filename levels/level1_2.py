@@ -2,7 +2,8 @@
 between the houses, a rifleman holds a doorway, two men wander the yards; the low walls and
 crates along the lane are the way in."""
 import kit
-from levels_a_pieces import opaque, combined, slab
+from kit import group
+from levels_a_pieces import slab
 
 MUD = [0.74, 0.56, 0.4]
 ROOF = [0.55, 0.42, 0.3]
@@ -30,7 +31,7 @@ def build():
         village.append(kit.box(f"YardWall{i + 1}", [x, 0.6, z], [sx, 1.2, sz], "plaster", color=MUD))
     for part in village:
         tint(part)
-    lv.add(combined("Village", village))
+    lv.add(group("Village", village))
 
     for i, (x, z) in enumerate(((1.5, 14), (-1.8, 38), (2, 61), (-2.2, 72))):
         lv.add(kit.crate(f"Crate{i + 1}", [x, 0, z], yaw=15 * i, heavy=True))
@@ -54,7 +55,7 @@ def build():
 
     lv.player([0, 0, -4], 0)
     lv.hint = "A village on the dirt road. Clear its houses: use the yard walls and crates along the lane."
-    return opaque(lv)
+    return lv
 
 
 def tint(o):

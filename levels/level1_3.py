@@ -2,7 +2,8 @@
 middle, a bunker and a watch tower over it, and an armed jeep running up and down the road that
 halts at the checkpoint. Midday haze."""
 import kit
-from levels_a_pieces import opaque, barrier, combined, slab, vehicle_hold
+from kit import group
+from levels_a_pieces import barrier, slab
 
 ASPHALT = [0.55, 0.55, 0.55]
 
@@ -25,7 +26,7 @@ def build():
     road.append(kit.box("HutWallE", [-4.15, 1.3, 40], [0.3, 2.6, 4], "concrete", color=[0.82, 0.8, 0.72]))
     road.append(kit.box("HutWallN", [-6, 1.3, 41.85], [3.4, 2.6, 0.3], "concrete", color=[0.82, 0.8, 0.72]))
     road.append(kit.box("HutRoof", [-6, 2.75, 40], [4.4, 0.3, 4.6], "steel", color=[0.6, 0.62, 0.6]))
-    lv.add(combined("Road", road))
+    lv.add(group("Road", road))
 
     # The checkpoint: sandbags either side of the track where it meets the road, on the verge too.
     for i, (x, z, yaw) in enumerate(((-4.5, 45, 0), (4.5, 45, 0), (-3, 60, 0), (3, 60, 0), (7, 46.5, 90),
@@ -44,7 +45,6 @@ def build():
     # The jeep drives the south carriageway westwards and comes back along the north one.
     lv.jeep("Vehicle", [[60, 0, 52], [0, 0, 52], [-60, 0, 52], [-72, 0, 60], [-60, 0, 68], [0, 0, 68], [60, 0, 68],
                         [72, 0, 60]], stops=[([-8, 1.5, 52], [4, 3, 7]), ([8, 1.5, 68], [4, 3, 7])], start=0)
-    vehicle_hold(lv, "Vehicle")
     lv.tower("WatchTower", [-16, 0, 78])
     lv.static_soldier("StaticSoldier1", [-4.5, 0, 46.2], facing=180)
     lv.static_soldier("StaticSoldier2", [3, 0, 61], facing=190)
@@ -55,4 +55,4 @@ def build():
 
     lv.player([0, 0, -4], 0)
     lv.hint = "A checkpoint on the valley road. Snipe the tower, stop the jeep (its red drum), clear the post."
-    return opaque(lv)
+    return lv

@@ -3,7 +3,8 @@ up to strength: each one who falls is replaced seven seconds later at the foot o
 the camp falls when six men have (the lookouts count among them) and both towers are cleared.
 Late afternoon."""
 import kit
-from levels_a_pieces import opaque, combined, ramp, slab, tent
+from kit import group
+from levels_a_pieces import ramp, slab, tent
 
 TOP = 3.0
 EARTH = [0.62, 0.5, 0.36]
@@ -28,7 +29,7 @@ def build():
     # A log breastwork along the north edge of the top, either side of the ramp.
     hill.append(kit.box("LogsW", [-59.5, TOP + 0.45, -100.6], [5, 0.9, 0.5], "wood", tag="Wood", color=[0.5, 0.36, 0.24]))
     hill.append(kit.box("LogsE", [-44.5, TOP + 0.45, -100.6], [5, 0.9, 0.5], "wood", tag="Wood", color=[0.5, 0.36, 0.24]))
-    lv.add(combined("Camp", hill))
+    lv.add(group("Camp", hill))
 
     # Cover on the slope of open grass between the start and the hill.
     for i, (x, z, s) in enumerate(((-45, -50, 1.5), (-60, -58, 1.8), (-40, -70, 1.4), (-64, -78, 1.6), (-20, -75, 2.0),
@@ -61,4 +62,4 @@ def build():
 
     lv.player([-55, 0, -35], 180)
     lv.hint = "A hill camp that sends up fresh men. Snipe both lookouts and drop six of its soldiers."
-    return opaque(lv)
+    return lv

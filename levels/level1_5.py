@@ -2,7 +2,8 @@
 the dunes, patrols and wanderers, a watch tower over the depot. Low orange sun, warm fog, work
 lamps at the depot."""
 import kit
-from levels_a_pieces import opaque, combined, drums, dune, oval, vehicle_hold
+from kit import group, oval
+from levels_a_pieces import drums, dune
 
 SAND = [0.95, 0.78, 0.58]
 
@@ -28,7 +29,7 @@ def build():
              kit.box("ShedRoof", [0, 3.35, 85], [10.6, 0.2, 6.2], "steel", tag="Metal", color=[0.45, 0.43, 0.4])]
     depot += [drums("DrumsA", [-7, 0, 76], 2, 4), drums("DrumsB", [7, 0, 75], 3, 3, color=[0.55, 0.18, 0.12]),
               drums("DrumsC", [-2.5, 0, 84], 2, 3), drums("DrumsD", [9, 0, 84], 2, 2, color=[0.25, 0.3, 0.42])]
-    lv.add(combined("Dunes", ridges), combined("Depot", depot))
+    lv.add(group("Dunes", ridges), group("Depot", depot))
     for i, (x, z, s) in enumerate(((6, 10, 1.5), (-20, 30, 1.8), (14, 50, 1.4), (-14, 64, 2.0), (26, 90, 1.6))):
         lv.add(kit.rock(f"Rock{i + 1}", [x, 0, z], size=s, yaw=50 * i))
     lv.add(kit.sandbags("Sandbags1", [0, 0, 68]), kit.sandbags("Sandbags2", [-12, 0, 74], yaw=60))
@@ -39,8 +40,7 @@ def build():
            kit.ammo_box("AmmoDepot", [-4, 0, 66], weapon=0, amount=60))
 
     # The jeep circles the depot through the hollows between the ridges.
-    lv.jeep("Vehicle", oval(0, 74, 44, 30, n=10, start_deg=-90), stops=[([0, 1.5, 44], [5, 3, 5])], start=0)
-    vehicle_hold(lv, "Vehicle")
+    lv.jeep("Vehicle", oval(0, 74, 44, 30, points=10, start_deg=-90), stops=[([0, 1.5, 44], [5, 3, 5])], start=0)
     lv.tower("WatchTower", [14, 0, 96])
     r1 = lv.route("Route1", [[-16, 56], [16, 58], [12, 70], [-12, 70]])
     r2 = lv.route("Route2", [[-20, 80], [-20, 96], [6, 100], [-6, 92]])
@@ -52,4 +52,4 @@ def build():
 
     lv.player([0, 0, -4], 0)
     lv.hint = "A fuel depot among the dunes at dusk. Keep to the crests, stop the jeep, clear the depot."
-    return opaque(lv)
+    return lv

@@ -2,7 +2,8 @@
 south to the gate; inside, work lamps light the yard, two barracks, sandbag posts, a tower in
 each north corner and a jeep lapping the yard."""
 import kit
-from levels_b_pieces import fence_line, group, merged, rockets_here, vehicle_hold
+from kit import group, merged
+from levels_b_pieces import fence_line, rockets_here
 
 SKY = dict(zenith=[0.02, 0.03, 0.09], horizon=[0.07, 0.09, 0.18], belowHorizon=[0.03, 0.03, 0.05],
            skyAmbient=[0.09, 0.1, 0.17], groundAmbient=[0.05, 0.05, 0.07], fogColour=[0.05, 0.06, 0.11],
@@ -76,7 +77,6 @@ def build():
     # the gate reaches its drum.
     level.jeep("Vehicle", [[0, 33], [9, 36], [11, 45], [8, 55], [0, 58], [-8, 55], [-11, 45], [-9, 36]],
                stops=[([0, 1.5, 33], (6, 3, 4))], start=2)
-    level.add(vehicle_hold(f"{kit.ENEMIES}/Vehicle"))
 
     level.player([0, 0, -50], 0)
     return level

@@ -2,7 +2,8 @@
 plaster and rubble, two collapsed roofs lying as ramps onto what is left of an upper floor, a
 rifleman at a window and a sniper on a ruined tower at the far end."""
 import kit
-from levels_b_pieces import broken_wall, group, ramp, rockets_here, window_wall
+from kit import group
+from levels_b_pieces import broken_wall, ramp, rockets_here, window_wall
 
 SKY = dict(zenith=[0.55, 0.53, 0.5], horizon=[0.78, 0.72, 0.62], belowHorizon=[0.45, 0.41, 0.36],
            skyAmbient=[0.5, 0.48, 0.45], groundAmbient=[0.34, 0.3, 0.26], fogColour=[0.72, 0.66, 0.56],

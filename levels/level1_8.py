@@ -2,7 +2,8 @@
 laps the road with soldiers walking beside it, a jeep runs its own loop on the east verge, and
 burnt-out cars and rocks give cover on the way up."""
 import kit
-from levels_b_pieces import group, rockets_here, vehicle_hold, wreck
+from kit import group
+from levels_b_pieces import rockets_here, wreck
 
 SKY = dict(zenith=[0.22, 0.42, 0.78], horizon=[0.78, 0.76, 0.68], belowHorizon=[0.5, 0.44, 0.36],
            skyAmbient=[0.42, 0.45, 0.5], groundAmbient=[0.36, 0.3, 0.22], fogColour=[0.8, 0.76, 0.66],
@@ -54,7 +55,6 @@ def build():
     # to the road, where a sniper shot finds its drum.
     level.jeep("Vehicle", [[28, 10], [34, 14], [36, 30], [34, 50], [28, 56], [22, 50], [20, 30], [22, 14]],
                stops=[([28, 1.5, 10], (6, 3, 4))], start=2)
-    level.add(vehicle_hold(f"{kit.ENEMIES}/Vehicle"))
 
     level.player([-4, 0, -56], 0)
     return level

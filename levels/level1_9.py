@@ -2,7 +2,8 @@
 fog. Riflemen hold ledges on both sides (ramps of fallen scree lead up to them), a patrol walks
 the pass, and at the far end the pass opens into a bowl where two tanks circle under a tower."""
 import kit
-from levels_b_pieces import group, ramp, rockets_here
+from kit import group
+from levels_b_pieces import ramp, rockets_here
 
 SKY = dict(zenith=[0.42, 0.45, 0.5], horizon=[0.66, 0.68, 0.7], belowHorizon=[0.4, 0.41, 0.43],
            skyAmbient=[0.44, 0.46, 0.5], groundAmbient=[0.3, 0.31, 0.33], fogColour=[0.64, 0.66, 0.69],

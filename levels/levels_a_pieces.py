@@ -1,13 +1,8 @@
 """Pieces Level1.2 to Level1.5 share beyond the kit: merged scenery groups, ramps and plateaus,
-tents, ridged dunes, oil drums, a road barrier and the hold that stops a level's jeep at pause."""
+tents, ridged dunes, oil drums and a road barrier."""
 import math
 
 import kit
-
-
-def combined(name, parts, position=None):
-    """Static scenery under one parent that merges its meshes into one per material."""
-    return kit.obj(name, position, components=[{"type": "CombineChildren"}], children=list(parts))
 
 
 def slab(name, x0, x1, z0, z1, material, color=None, y=0.0, thickness=0.04):
@@ -97,31 +92,3 @@ def barrier(name, position, length=6.0, yaw=0.0):
                   tag="Metal", rotation=[0, 0, -15], color=[0.9, 0.2, 0.15], collide=False)
     post = kit.box("Post", [0, 0.6, 0], [0.4, 1.2, 0.4], "concrete", color=[0.85, 0.85, 0.8])
     return kit.obj(name, [x, y, z], [0, yaw, 0] if yaw else None, children=[post, arm])
-
-
-def vehicle_hold(level, jeep):
-    """The hold that freezes the level's jeep while the game is paused."""
-    level.add(kit.obj("VehicleHold", components=[{"type": "AIVehicleStoping", "enemyVehicle": f"{kit.ENEMIES}/{jeep}"}]))
-
-
-def oval(cx, cz, rx, rz, n=10, start_deg=0.0):
-    """Points of an ellipse, counter-clockwise seen from above, for a vehicle circuit."""
-    pts = []
-    for i in range(n):
-        a = math.radians(start_deg + 360.0 * i / n)
-        pts.append([kit.r(cx + rx * math.cos(a)), 0, kit.r(cz + rz * math.sin(a))])
-    return pts
-
-
-def opaque(level):
-    """Colours written as red, green, blue get their alpha, which renderers expect."""
-    def walk(o):
-        for comp in o.get("components", []):
-            c = comp.get("color")
-            if comp.get("type") == "MeshRenderer" and isinstance(c, list) and len(c) == 3:
-                comp["color"] = c + [1]
-        for child in o.get("children", []):
-            walk(child)
-    for o in level.head + level.scenery + level.enemies:
-        walk(o)
-    return level

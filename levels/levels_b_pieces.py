@@ -1,19 +1,7 @@
-"""Pieces Level1.6 to Level1.9 share on top of the kit: merged groups of static blocks, fences,
-ramps, broken walls, wrecks and the jeep's pause hold. Candidates for levels/kit.py."""
+"""Pieces Level1.6 to Level1.9 share on top of the kit: fences, ramps, broken walls and wrecks."""
 import math
 
 import kit
-
-
-def group(name, children, position=None):
-    """Static scenery under one parent that merges its meshes (one draw per material)."""
-    return kit.obj(name, position, components=[{"type": "CombineChildren"}], children=list(children))
-
-
-def merged(o):
-    """The same object (a kit.house, say) with its parts merged into one mesh per material."""
-    o.setdefault("components", []).append({"type": "CombineChildren"})
-    return o
 
 
 def fence_line(name, a, b, height=2.4, material="steel", color=None):
@@ -88,11 +76,6 @@ def wreck(name, position, yaw=0.0):
     return kit.obj(name, [x, 0, z], [0, yaw, 0] if yaw else None, children=[
         kit.box("Hull", [0, 0.6, 0], [2.0, 1.2, 4.4], "steel", tag="Metal", color=[0.45, 0.4, 0.35, 1]),
         kit.box("Cab", [0, 1.55, -0.4], [1.8, 0.7, 2.0], "steel", tag="Metal", color=[0.34, 0.3, 0.27, 1])])
-
-
-def vehicle_hold(jeep_path):
-    """The pause holds the level's jeep (the in-level menu looks for an object named "Vehicle")."""
-    return kit.obj("VehicleHold", components=[{"type": "AIVehicleStoping", "enemyVehicle": jeep_path}])
 
 
 def rockets_here(level, name, position):

@@ -1,25 +1,8 @@
 """Pieces of the last three levels (final battle, harbour, airfield) the shared kit lacks:
-merged groups of static boxes, shipping containers, dock cranes, a quay with water beyond it,
-hangars, parked jeeps and oval circuits for the patrolling vehicles."""
+shipping containers, dock cranes, a quay with water beyond it, hangars and parked jeeps."""
 import math
 
-import kit
-from kit import box, obj, r
-
-
-def group(name, children, position=(0, 0, 0)):
-    """Static scenery merged into one mesh per material (and colour) before the first frame."""
-    return obj(name, list(position), components=[{"type": "CombineChildren"}], children=list(children))
-
-
-def oval(centre, rx, rz, points=8, phase=0.0):
-    """Points round an ellipse, anticlockwise seen from above, for a vehicle circuit."""
-    cx, cz = centre
-    out = []
-    for i in range(points):
-        a = phase + 2 * math.pi * i / points
-        out.append([r(cx + rx * math.cos(a), 2), 0, r(cz + rz * math.sin(a), 2)])
-    return out
+from kit import box, group, obj, r
 
 
 # Container paint, few enough that a yard of them stays a handful of draw calls.
@@ -113,8 +96,3 @@ def parked_jeep(name, position, yaw=0.0):
                components=[{"type": "BoxCollider", "size": [2.0, 1.8, 4.4]}],
                children=[obj("Mesh", [0, -0.9, 0], components=[{"type": "MeshRenderer", "model": "jeep",
                                                                    "hide": ["Drum"]}])])
-
-
-def vehicle_hold(level, jeep_path):
-    """The pause holds the level's enemy jeep (it must be named "Vehicle")."""
-    level.add(obj("VehicleHold", components=[{"type": "AIVehicleStoping", "enemyVehicle": jeep_path}]))
