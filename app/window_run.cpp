@@ -21,6 +21,7 @@
 #include "engine/window/renderer.h"
 #include "engine/window/window.h"
 #include "engine/window/window_gui.h"
+#include "game/bot/bot.h"
 #include "game/level/UIGamePlay.h"
 #include "kits/advertising/advertising.h"
 
@@ -75,6 +76,14 @@ int runWindowed(const RunOptions& options) {
     if (script) {
         script->attach(engine);
         engine.addSystem(*script);
+    }
+
+    // The bot writes after the window's input and any script, so its inputs are the ones the
+    // frame reads (and the ones a demo records).
+    std::optional<bot::Bot> player;
+    if (options.bot) {
+        player.emplace(engine);
+        engine.addSystem(*player);
     }
 
     // The interface's pictures are painted now: a faulty sprite catalogue stops the start

@@ -5,9 +5,11 @@ import kit
 from kit import group, merged
 from levels_b_pieces import fence_line, rockets_here
 
+# A moonlit night: bright enough ambient and moon that a soldier in the yard reads against the
+# dirt from the gate, the lamps still the brightest things in it.
 SKY = dict(zenith=[0.02, 0.03, 0.09], horizon=[0.07, 0.09, 0.18], belowHorizon=[0.03, 0.03, 0.05],
-           skyAmbient=[0.09, 0.1, 0.17], groundAmbient=[0.05, 0.05, 0.07], fogColour=[0.05, 0.06, 0.11],
-           fogDensity=0.006, sunDirection=[38, 210, 0], sunColour=[0.55, 0.62, 0.8], sunIntensity=0.25)
+           skyAmbient=[0.36, 0.39, 0.52], groundAmbient=[0.22, 0.22, 0.27], fogColour=[0.05, 0.06, 0.11],
+           fogDensity=0.006, sunDirection=[38, 210, 0], sunColour=[0.6, 0.68, 0.85], sunIntensity=0.7)
 
 # The yard inside the fence, and the gate in its south side.
 WEST, EAST, SOUTH, NORTH = -40, 40, 10, 80

@@ -173,4 +173,23 @@ TEST_F(WindowScenario, AwayFromTheWindowTheGameHoldsAndComesBackWithTheFocus) {
     EXPECT_EQ(stamp(lost), stamp(back));
 }
 
+TEST_F(WindowScenario, WithTheBotTheWindowPlaysTheLevelAsTheHeadlessBotDoes) {
+    // Two shots have left the rifle by frame 120 of Level1.1; on the same fixed clock, the
+    // window's bot has fired them and walked where the headless one did.
+    ASSERT_EQ(underX(game("--bot --fps 60 --frames 120 --screenshot " + quote(path("shot.png").string()) + " --report " +
+                          quote(path("window.json").string()))),
+              0)
+        << read(path("x.log"));
+    const RunResult r = run({"--headless", "--scene", "Level1.1", "--bot", "--fps", "60", "--frames", "120", "--prefs",
+                             path("headless-prefs.json").string(), "--report", path("headless.json").string()});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const nlohmann::json window = readJson(path("window.json")), headless = readJson(path("headless.json"));
+    ASSERT_TRUE(window.contains("bot")) << window.dump();
+    EXPECT_GT(window["bot"]["shotsFired"].get<int>(), 0);
+    EXPECT_EQ(window["bot"]["shotsFired"], headless["bot"]["shotsFired"]);
+    for (int axis : {0, 2})
+        EXPECT_NEAR(window["player"]["position"][axis].get<double>(), headless["player"]["position"][axis].get<double>(), 0.05)
+            << window["player"].dump() << " against " << headless["player"].dump();
+}
+
 }  // namespace
