@@ -28,7 +28,7 @@ def build():
                       wind=(6.0, 0, 2.0), bot_seconds=300, sky=dict(
                           zenith=[0.62, 0.42, 0.24], horizon=[0.9, 0.6, 0.34], belowHorizon=[0.55, 0.38, 0.24],
                           skyAmbient=[0.62, 0.47, 0.33], groundAmbient=[0.42, 0.31, 0.22],
-                          fogColour=[0.84, 0.58, 0.34], fogDensity=0.012, sunDirection=[38, 120, 0],
+                          fogColour=[0.84, 0.58, 0.34], fogDensity=0.006, sunDirection=[38, 120, 0],
                           sunColour=[1.0, 0.72, 0.45], sunIntensity=0.85))
     level.stage = "final"
     level.hint = "Final battle: hold the compound. Waves come from the north, then the east, then the west with a jeep."

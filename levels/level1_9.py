@@ -7,14 +7,14 @@ from levels_b_pieces import ramp, rockets_here
 
 SKY = dict(zenith=[0.42, 0.45, 0.5], horizon=[0.66, 0.68, 0.7], belowHorizon=[0.4, 0.41, 0.43],
            skyAmbient=[0.44, 0.46, 0.5], groundAmbient=[0.3, 0.31, 0.33], fogColour=[0.64, 0.66, 0.69],
-           fogDensity=0.018, sunDirection=[28, 160, 0], sunColour=[0.78, 0.82, 0.9], sunIntensity=0.5)
+           fogDensity=0.009, sunDirection=[28, 160, 0], sunColour=[0.78, 0.82, 0.9], sunIntensity=0.5)
 
 CLIFF = [0.52, 0.52, 0.55, 1]
 SCREE = [0.6, 0.58, 0.56, 1]
 
 
 def cliff(name, x0, x1, z0, z1, height):
-    return kit.box(name, [(x0 + x1) / 2, height / 2, (z0 + z1) / 2], [x1 - x0, height, z1 - z0], "concrete",
+    return kit.box(name, [(x0 + x1) / 2, height / 2, (z0 + z1) / 2], [x1 - x0, height, z1 - z0], "rubble",
                    color=CLIFF)
 
 
@@ -42,7 +42,7 @@ def build():
     ]
     level.add(group("Cliffs", rock))
     level.add(group("Boulders", [
-        kit.box("Boulder", [0, 1.5, -47], [6, 3, 4], "concrete", color=CLIFF),
+        kit.rock("Boulder", [-1.4, 0, -47], 3.0, yaw=15), kit.rock("Boulder2", [1.9, 0, -47.6], 2.6, yaw=-35),
         kit.rock("Rock1", [-6, 0, -32], 2.2), kit.rock("Rock2", [6, 0, -20], 1.8), kit.rock("Rock3", [-3, 0, -6], 1.6),
         kit.rock("Rock4", [4, 0, 6], 2.0), kit.rock("Rock5", [-5, 0, 22], 1.8), kit.rock("Rock6", [2, 0, 36], 2.2),
         kit.rock("Rock7", [-28, 0, 46], 2.4), kit.rock("Rock8", [28, 0, 46], 2.4), kit.rock("Rock9", [0, 0, 56], 1.8)]))
