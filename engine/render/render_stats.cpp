@@ -231,6 +231,17 @@ FramePlan planFrame(const Scene& scene, const FrameOptions& options) {
         }
         std::stable_sort(pass.blended.begin(), pass.blended.end(),
                          [](const DrawBatch& a, const DrawBatch& b) { return a.distance > b.distance; });
+        // Neighbours in that order with one mesh and material become one instanced draw: its
+        // instances go down in the same order, so the picture is the same, and a fight's
+        // smoke and fire cost a few draws instead of one per particle.
+        std::vector<DrawBatch> runs;
+        for (DrawBatch& b : pass.blended) {
+            if (!runs.empty() && runs.back().mesh == b.mesh && runs.back().material == b.material)
+                runs.back().instances.insert(runs.back().instances.end(), b.instances.begin(), b.instances.end());
+            else
+                runs.push_back(std::move(b));
+        }
+        pass.blended = std::move(runs);
 
         pass.pointLights = g.points;
         std::stable_sort(pass.pointLights.begin(), pass.pointLights.end(), [&](const PointLight& a, const PointLight& b) {
