@@ -6,6 +6,7 @@
 
 #include "engine/base/log.h"
 #include "engine/physics/physics.h"
+#include "engine/render/particles.h"
 #include "engine/render/primitive_meshes.h"
 #include "engine/render/render.h"
 #include "engine/render/render_stats.h"
@@ -263,6 +264,27 @@ TEST_F(FramePlans, BlendedNeighboursOfOneMaterialAreOneDrawInTheirOrder) {
     EXPECT_EQ(Vec3(smokes.instances[0].model[3]), Vec3(0, 2, 25));  // the farther first
     EXPECT_EQ(Vec3(smokes.instances[1].model[3]), Vec3(0, 2, 20));
     EXPECT_EQ(plan.stats.drawCalls, 1 + 3 + 4 + 2 + 1);
+}
+
+TEST_F(FramePlans, AParticleBurstIsSortedAsOneAndDrawnAsOne) {
+    // A burst 22 m out whose flashes lie at 26 m and 18 m, either side of the scene's smoke at
+    // 20 m: one particle at a time that would be three draws, the burst whole is one.
+    SceneObject& burst = make("Burst");
+    burst.setPosition({0, 2, 22});
+    burst.addComponent<ParticleBurst>();
+    for (float z : {18.0f, 26.0f}) {
+        SceneObject& particle = make("Particle", &burst);
+        particle.setPosition({0, 2, z});
+        auto& r = particle.addComponent<MeshRenderer>();
+        r.mesh = "quad";
+        r.material = "muzzleflash";
+    }
+    const FramePlan plan = planFrame(scene());
+    EXPECT_EQ(describe(plan.passes[0]), std::string("Camera clear sky: ") + kWorld + " | quad/muzzleflash*2 quad/smoke plane/blood");
+    const DrawBatch& flashes = plan.passes[0].blended[0];
+    ASSERT_EQ(flashes.instances.size(), 2u);
+    EXPECT_EQ(Vec3(flashes.instances[0].model[3]).z, 26);  // within the burst, the farther first
+    EXPECT_EQ(Vec3(flashes.instances[1].model[3]).z, 18);
 }
 
 TEST_F(FramePlans, UnknownNamesDrawACubeWithDefaultAndWarnOnce) {
