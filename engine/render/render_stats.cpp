@@ -10,6 +10,7 @@
 #include "engine/base/log.h"
 #include "engine/physics/physics.h"
 #include "engine/render/model_rig.h"
+#include "engine/render/particles.h"
 #include "engine/render/primitive_meshes.h"
 #include "engine/render/render.h"
 #include "engine/scene/scene.h"
@@ -195,7 +196,17 @@ FramePlan planFrame(const Scene& scene, const FrameOptions& options) {
         pass.farClip = camera->farClip;
 
         std::map<std::pair<const MeshData*, const MaterialInfo*>, std::size_t> batchOf;
+        // Each blended draw's group, for the back-to-front order: a burst's particles are sorted
+        // among themselves and the burst as one, by its own distance, among the other blended
+        // things (as particle systems usually are).
+        struct Group {
+            float distance;
+            std::size_t order;
+        };
+        std::vector<Group> groupOf;
+        std::map<const SceneObject*, std::size_t> burstOrder;
         for (const SceneObject* o : g.drawn) {
+            const std::size_t firstBlended = pass.blended.size();
             const bool inOverlay = under(*o, overlayRoots);
             if (pass.overlay ? !under(*o, {eye.parent()}) : inOverlay) continue;
             bool drewMesh = false;
@@ -228,9 +239,31 @@ FramePlan planFrame(const Scene& scene, const FrameOptions& options) {
             Mat4 model;
             if (!drewMesh && options.drawColliders && colliderShape(*o, shape, model))
                 addItem(pass, batchOf, *shape, *findMaterial(kColliderMaterial), model, Vec4(1.0f));
+            const SceneObject* burst = o->parent() && o->parent()->getComponent<ParticleBurst>() ? o->parent() : nullptr;
+            const std::size_t order = burst ? burstOrder.try_emplace(burst, groupOf.size()).first->second : groupOf.size();
+            for (std::size_t i = firstBlended; i < pass.blended.size(); ++i)
+                groupOf.push_back({burst ? distance(burst->position(), pass.eye) : pass.blended[i].distance, order});
         }
-        std::stable_sort(pass.blended.begin(), pass.blended.end(),
-                         [](const DrawBatch& a, const DrawBatch& b) { return a.distance > b.distance; });
+        std::vector<std::size_t> farFirst(pass.blended.size());
+        for (std::size_t i = 0; i < farFirst.size(); ++i) farFirst[i] = i;
+        std::stable_sort(farFirst.begin(), farFirst.end(), [&](std::size_t a, std::size_t b) {
+            if (groupOf[a].distance != groupOf[b].distance) return groupOf[a].distance > groupOf[b].distance;
+            if (groupOf[a].order != groupOf[b].order) return groupOf[a].order < groupOf[b].order;
+            return pass.blended[a].distance > pass.blended[b].distance;
+        });
+        // Neighbours in that order with one mesh and material become one instanced draw (its
+        // instances go down in the same order): with the bursts kept whole, a fight's smoke and
+        // fire cost a draw per burst instead of one per particle. Only where two bursts
+        // overlap in depth do their particles no longer interleave.
+        std::vector<DrawBatch> runs;
+        for (std::size_t i : farFirst) {
+            DrawBatch& b = pass.blended[i];
+            if (!runs.empty() && runs.back().mesh == b.mesh && runs.back().material == b.material)
+                runs.back().instances.insert(runs.back().instances.end(), b.instances.begin(), b.instances.end());
+            else
+                runs.push_back(std::move(b));
+        }
+        pass.blended = std::move(runs);
 
         pass.pointLights = g.points;
         std::stable_sort(pass.pointLights.begin(), pass.pointLights.end(), [&](const PointLight& a, const PointLight& b) {

@@ -16,8 +16,10 @@
 // What is drawn: every live MeshRenderer on an active object whose mesh is set (an unknown
 // mesh name draws a "cube" and an unknown material "default", with one warning per name). Opaque
 // renderers of one mesh and material make one instanced draw per camera; blended ones (a
-// material whose blend is not opaque, engine/content/materials.h) follow, one draw each, farthest
-// first. A view camera's sky is one more draw of one triangle.
+// material whose blend is not opaque, engine/content/materials.h) follow, farthest first (the
+// particles of a ParticleBurst as one group by the burst's distance, farthest first within it),
+// one draw each except that neighbours in that order of one mesh and material share one
+// instanced draw. A view camera's sky is one more draw of one triangle.
 //
 // The light: the sun is the first directional light, else the first active Sky's sun, else
 // defaultSun(); the sky, ambient and fog are the first active Sky's, else SkyLook's defaults.

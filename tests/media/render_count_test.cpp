@@ -6,6 +6,7 @@
 
 #include "engine/base/log.h"
 #include "engine/physics/physics.h"
+#include "engine/render/particles.h"
 #include "engine/render/primitive_meshes.h"
 #include "engine/render/render.h"
 #include "engine/render/render_stats.h"
@@ -157,7 +158,10 @@ std::string describe(const CameraPass& pass) {
         if (b.instances.size() > 1) s += "*" + std::to_string(b.instances.size());
     }
     s += " |";
-    for (const DrawBatch& b : pass.blended) s += " " + b.mesh->name + "/" + std::string(b.material->name);
+    for (const DrawBatch& b : pass.blended) {
+        s += " " + b.mesh->name + "/" + std::string(b.material->name);
+        if (b.instances.size() > 1) s += "*" + std::to_string(b.instances.size());
+    }
     return s;
 }
 
@@ -234,6 +238,53 @@ TEST_F(FramePlans, InstancesKeepTheirRenderersColourAndPose) {
     ASSERT_EQ(crates.instances.size(), 3u);
     EXPECT_EQ(crates.instances[2].colour, Vec4(1, 0, 0, 1));
     EXPECT_EQ(Vec3(crates.instances[2].model[3]), Vec3(0, 1.5f, 12));
+}
+
+TEST_F(FramePlans, BlendedNeighboursOfOneMaterialAreOneDrawInTheirOrder) {
+    struct Mark {
+        const char* name;
+        const char* mesh;
+        const char* material;
+        Vec3 at;
+    };
+    // Far to near: Smoke2, Smoke, Blood2, Smoke3, Blood (the scene's own Smoke at 20 m and
+    // Blood at 8 m): a blood mark between smokes keeps them apart, or the picture would change.
+    for (const Mark& m : {Mark{"Smoke2", "quad", "smoke", {0, 2, 25}}, Mark{"Blood2", "plane", "blood", {1, 0.01f, 17}},
+                          Mark{"Smoke3", "quad", "smoke", {0, 2, 14}}}) {
+        SceneObject& o = make(m.name);
+        o.setPosition(m.at);
+        auto& r = o.addComponent<MeshRenderer>();
+        r.mesh = m.mesh;
+        r.material = m.material;
+    }
+    const FramePlan plan = planFrame(scene());
+    EXPECT_EQ(describe(plan.passes[0]), std::string("Camera clear sky: ") + kWorld + " | quad/smoke*2 plane/blood quad/smoke plane/blood");
+    const DrawBatch& smokes = plan.passes[0].blended[0];
+    ASSERT_EQ(smokes.instances.size(), 2u);
+    EXPECT_EQ(Vec3(smokes.instances[0].model[3]), Vec3(0, 2, 25));  // the farther first
+    EXPECT_EQ(Vec3(smokes.instances[1].model[3]), Vec3(0, 2, 20));
+    EXPECT_EQ(plan.stats.drawCalls, 1 + 3 + 4 + 2 + 1);
+}
+
+TEST_F(FramePlans, AParticleBurstIsSortedAsOneAndDrawnAsOne) {
+    // A burst 22 m out whose flashes lie at 26 m and 18 m, either side of the scene's smoke at
+    // 20 m: one particle at a time that would be three draws, the burst whole is one.
+    SceneObject& burst = make("Burst");
+    burst.setPosition({0, 2, 22});
+    burst.addComponent<ParticleBurst>();
+    for (float z : {18.0f, 26.0f}) {
+        SceneObject& particle = make("Particle", &burst);
+        particle.setPosition({0, 2, z});
+        auto& r = particle.addComponent<MeshRenderer>();
+        r.mesh = "quad";
+        r.material = "muzzleflash";
+    }
+    const FramePlan plan = planFrame(scene());
+    EXPECT_EQ(describe(plan.passes[0]), std::string("Camera clear sky: ") + kWorld + " | quad/muzzleflash*2 quad/smoke plane/blood");
+    const DrawBatch& flashes = plan.passes[0].blended[0];
+    ASSERT_EQ(flashes.instances.size(), 2u);
+    EXPECT_EQ(Vec3(flashes.instances[0].model[3]).z, 26);  // within the burst, the farther first
+    EXPECT_EQ(Vec3(flashes.instances[1].model[3]).z, 18);
 }
 
 TEST_F(FramePlans, UnknownNamesDrawACubeWithDefaultAndWarnOnce) {
