@@ -54,7 +54,8 @@ void HudDisplay::lateFrame() {
 
 void HudDisplay::stepAsidePanels() {
     const LevelLogic* level = LevelLogic::intance.get();
-    const bool panelUp = LevelLogic::gamePaused || (level && (level->levelComplete || level->gameOver));
+    const bool displayPaused = GamePlayGUI::live && GamePlayGUI::live->_GamePaused;  // a later level's own pause
+    const bool panelUp = LevelLogic::gamePaused || displayPaused || (level && (level->levelComplete || level->gameOver));
     auto* canvas = object().getComponent<rl::Canvas>();
     if (!canvas) return;
     // Held off every frame the panel shows (something else may switch canvases back on, as the

@@ -4,6 +4,8 @@
 // final battle ends up.
 #include <gtest/gtest.h>
 
+#include <array>
+
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -431,16 +433,18 @@ TEST_F(DisplayTest, LeavingBeforeCompletionUnlocksNothing) {
 
 TEST_F(DisplayTest, TheGaugePicturesEmptyFromGreenToRed) {
     const rl::SpriteCatalogue& sprites = rl::SpriteCatalogue::forFolder(kContent);
+    // A copy of the texel: the painted picture goes when the lambda returns.
     const auto texel = [&](const char* name, float fx) {
         const rl::SpritePixels p = sprites.find(name)->paint();
-        return p.at(static_cast<int>(fx * static_cast<float>(p.size)), p.size / 2 + p.size / 10);
+        const std::uint8_t* t = p.at(static_cast<int>(fx * static_cast<float>(p.size)), p.size / 2 + p.size / 10);
+        return std::array<std::uint8_t, 4>{t[0], t[1], t[2], t[3]};
     };
-    const std::uint8_t* full = texel("gauge.health.100", 0.2f);
+    const auto full = texel("gauge.health.100", 0.2f);
     EXPECT_GT(int{full[1]}, full[0] + 80);  // green
     EXPECT_EQ(int{full[3]}, 255);
-    const std::uint8_t* low = texel("gauge.health.10", 0.08f);
+    const auto low = texel("gauge.health.10", 0.08f);
     EXPECT_GT(int{low[0]}, low[1] + 80);  // red
-    const std::uint8_t* empty = texel("gauge.health.10", 0.6f);
+    const auto empty = texel("gauge.health.10", 0.6f);
     EXPECT_LT(int{empty[0]}, 40);  // the dark track, half see-through
     EXPECT_GT(int{empty[3]}, 100);
     EXPECT_LT(int{empty[3]}, 220);
@@ -461,6 +465,15 @@ TEST_F(DisplayTest, ThePlayersOwnDisplayMakesRoomForTheLevelsDisplay) {
     // The weapon readout moved down, between the pause button and the weapon button.
     EXPECT_FLOAT_EQ(object("HUD/WeaponName").getComponent<rl::Text>()->position.y, 148);
     EXPECT_FLOAT_EQ(object("HUD/Marker").getComponent<rl::Image>()->position.y, 20);
+    // The display's own pause puts the player's display away with the play; its way back returns it.
+    auto& hud = *object("HUD").getComponent<rl::Canvas>();
+    auto& display = *object("Display").getComponent<GamePlayGUI>();
+    display._GamePaused = true;
+    frames(1);
+    EXPECT_FALSE(hud.enabled());
+    display.ResumeGame();
+    frames(1);
+    EXPECT_TRUE(hud.enabled());
     // The display gone, the bar comes back.
     object("Display").getComponent<GamePlayGUI>()->setEnabled(false);
     frames(1);
