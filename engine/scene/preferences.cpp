@@ -131,10 +131,16 @@ std::optional<std::string> parseDocument(const json& doc, Preferences::Entries& 
 
 std::string serialize(const Preferences::Entries& entries) {
     nlohmann::ordered_json values = nlohmann::ordered_json::object();
+    // Appended straight onto the object's list: the keys come unique and sorted from the map,
+    // and the object's own insert looks through every key before it (quadratic in the count).
+    using Members = nlohmann::ordered_json::object_t::Container;
+    auto& members = static_cast<Members&>(values.get_ref<nlohmann::ordered_json::object_t&>());
+    members.reserve(entries.size());
     for (const auto& [key, value] : entries) {
-        if (const auto* i = std::get_if<std::int32_t>(&value)) values[key] = {{"int", *i}};
-        else if (const auto* f = std::get_if<float>(&value)) values[key] = {{"float", floatToJson(*f)}};
-        else values[key] = {{"string", std::get<std::string>(value)}};
+        if (const auto* i = std::get_if<std::int32_t>(&value)) members.emplace_back(key, nlohmann::ordered_json{{"int", *i}});
+        else if (const auto* f = std::get_if<float>(&value))
+            members.emplace_back(key, nlohmann::ordered_json{{"float", floatToJson(*f)}});
+        else members.emplace_back(key, nlohmann::ordered_json{{"string", std::get<std::string>(value)}});
     }
     nlohmann::ordered_json doc = {{"format", kFormatName}, {"version", kFormatVersion}, {"values", std::move(values)}};
     return doc.dump(2) + "\n";
