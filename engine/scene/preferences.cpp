@@ -129,21 +129,38 @@ std::optional<std::string> parseDocument(const json& doc, Preferences::Entries& 
     return std::nullopt;
 }
 
+// The file as nlohmann's dump(2) of {"format", "version", "values": {key: {kind: value}}} would
+// write it, byte for byte, but written straight out: a document tree of 100,000 small objects
+// costs more than the file itself. Keys and strings are escaped, and numbers written, by the
+// library all the same.
 std::string serialize(const Preferences::Entries& entries) {
-    nlohmann::ordered_json values = nlohmann::ordered_json::object();
-    // Appended straight onto the object's list: the keys come unique and sorted from the map,
-    // and the object's own insert looks through every key before it (quadratic in the count).
-    using Members = nlohmann::ordered_json::object_t::Container;
-    auto& members = static_cast<Members&>(values.get_ref<nlohmann::ordered_json::object_t&>());
-    members.reserve(entries.size());
+    std::string out;
+    out.reserve(64 + entries.size() * 48);
+    out += "{\n  \"format\": ";
+    out += json(kFormatName).dump();
+    out += ",\n  \"version\": ";
+    out += json(kFormatVersion).dump();
+    out += ",\n  \"values\": {";
+    bool first = true;
     for (const auto& [key, value] : entries) {
-        if (const auto* i = std::get_if<std::int32_t>(&value)) members.emplace_back(key, nlohmann::ordered_json{{"int", *i}});
-        else if (const auto* f = std::get_if<float>(&value))
-            members.emplace_back(key, nlohmann::ordered_json{{"float", floatToJson(*f)}});
-        else members.emplace_back(key, nlohmann::ordered_json{{"string", std::get<std::string>(value)}});
+        out += first ? "\n    " : ",\n    ";
+        first = false;
+        out += json(key).dump();
+        out += ": {\n      ";
+        if (const auto* i = std::get_if<std::int32_t>(&value)) {
+            out += "\"int\": ";
+            out += std::to_string(*i);
+        } else if (const auto* f = std::get_if<float>(&value)) {
+            out += "\"float\": ";
+            out += floatToJson(*f).dump();
+        } else {
+            out += "\"string\": ";
+            out += json(std::get<std::string>(value)).dump();
+        }
+        out += "\n    }";
     }
-    nlohmann::ordered_json doc = {{"format", kFormatName}, {"version", kFormatVersion}, {"values", std::move(values)}};
-    return doc.dump(2) + "\n";
+    out += first ? "}\n}\n" : "\n  }\n}\n";
+    return out;
 }
 
 // Reads a whole file; returns why it cannot when it cannot.

@@ -142,6 +142,22 @@ TEST_F(PreferencesTest, FileIsTypedVersionedReadableJson) {
     EXPECT_EQ(text.find("0.100000001"), std::string::npos);
 }
 
+// Written out by hand for speed, the file keeps the layout it has always had (two-space indents,
+// keys in order), escapes included, so files written before and after compare byte for byte.
+TEST_F(PreferencesTest, TheFileKeepsItsLayout) {
+    Preferences p(file());
+    ASSERT_TRUE(p.save());
+    EXPECT_EQ(readBytes(file()), "{\n  \"format\": \"ridgeline-preferences\",\n  \"version\": 1,\n  \"values\": {}\n}\n");
+    p.setInt("a\"b", -3);
+    p.setFloat("f", std::numeric_limits<float>::infinity());
+    p.setString("s", "line\nnext \u00e9");
+    ASSERT_TRUE(p.save());
+    EXPECT_EQ(readBytes(file()), "{\n  \"format\": \"ridgeline-preferences\",\n  \"version\": 1,\n  \"values\": {\n"
+                                 "    \"a\\\"b\": {\n      \"int\": -3\n    },\n"
+                                 "    \"f\": {\n      \"float\": \"inf\"\n    },\n"
+                                 "    \"s\": {\n      \"string\": \"line\\nnext \u00e9\"\n    }\n  }\n}\n");
+}
+
 TEST_F(PreferencesTest, LoadsAHandWrittenFile) {
     writeBytes(file(), R"({"format": "ridgeline-preferences", "version": 1, "values": {
         "level1:2": {"int": 1}, "Aim": {"float": 0.5}, "Whole": {"float": 2}, "Big": {"int": 2147483647},
