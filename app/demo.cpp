@@ -325,11 +325,7 @@ Demo Demo::read(const std::filesystem::path& file) {
 
 void Player::beforeFrameSteps() {
     if (next_ == 0 || next_ > demo_.frames.size()) return;
-    for (const std::string& m : demo_.frames[next_ - 1].messages) {
-        engine_.input().notePlayerMessage(rl::Name(m));
-        if (rl::SceneObject* player = engine_.scene().findWithTag(tags::Player))
-            player->sendMessage(rl::Name(m), {}, rl::Receiver::Optional);
-    }
+    for (const std::string& m : demo_.frames[next_ - 1].messages) engine_.sendPlayerMessage(rl::Name(m));
 }
 
 void Player::frameBegin() {

@@ -4,6 +4,7 @@
 // the counters that print the figure a workload asks for.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <vector>
 
@@ -38,19 +39,29 @@ double clockOverheadSeconds();
 class FrameSamples {
 public:
     template <class F> void run(benchmark::State& state, F&& frame, int framesPerSample = 1) {
+        runThen(state, [&] {
+            for (int i = 0; i < framesPerSample; ++i) frame();
+        }, [] {});
+    }
+    // The same, one frame per iteration, with `after` run after each frame outside the timing
+    // (counting what the frame left, say).
+    template <class F, class After> void runThen(benchmark::State& state, F&& frame, After&& after) {
         const double overhead = clockOverheadSeconds();
         samples_.reserve(static_cast<std::size_t>(state.max_iterations));
         for (auto _ : state) {
             const auto t0 = std::chrono::steady_clock::now();
-            for (int i = 0; i < framesPerSample; ++i) frame();
+            frame();
             const auto t1 = std::chrono::steady_clock::now();
-            double s = std::chrono::duration<double>(t1 - t0).count() - overhead;
-            if (s < 0) s = 0;
+            const double s = std::max(0.0, std::chrono::duration<double>(t1 - t0).count() - overhead);
             state.SetIterationTime(s);
             samples_.push_back(s);
+            after();
         }
     }
+    // A sample timed elsewhere (a part of each frame), kept for its mean and median.
+    void add(double seconds) { samples_.push_back(std::max(0.0, seconds)); }
     double total() const;
+    double mean() const { return samples_.empty() ? 0 : total() / static_cast<double>(samples_.size()); }
     double median() const;
 
     // Sets `name` to the mean and `name_median` to the median of (sample time ÷ perSample),

@@ -58,26 +58,6 @@ bool anySoldierAlerted(const rl::Scene& scene) {
     return alerted;
 }
 
-// Per-frame samples, with the clock's own cost taken off, for the mean and the median.
-struct Samples {
-    std::vector<double> s;
-    void add(double seconds) { s.push_back(std::max(0.0, seconds)); }
-    double mean() const {
-        double t = 0;
-        for (double x : s) t += x;
-        return s.empty() ? 0 : t / static_cast<double>(s.size());
-    }
-    double median() const {
-        if (s.empty()) return 0;
-        std::vector<double> v = s;
-        const auto mid = v.begin() + static_cast<std::ptrdiff_t>(v.size() / 2);
-        std::nth_element(v.begin(), mid, v.end());
-        if (v.size() % 2 == 1) return *mid;
-        return (*mid + *std::max_element(v.begin(), mid)) / 2;
-    }
-    double total() const { return mean() * static_cast<double>(s.size()); }
-};
-
 // Seconds, printed with a unit and its prefix like the other frame workloads ("412us"): a rate
 // counter divides the run's measured time (`measured`, the frames' total) by its value, and
 // inverted prints that.
@@ -94,27 +74,13 @@ struct Drawn {
     }
 };
 
-// Times `state`'s iterations, one engine frame each, and counts the view after every frame
+// Times `state`'s iterations, one engine frame each, and runs `after` after every frame
 // (outside the timing).
-template <class After> Samples timeFrames(benchmark::State& state, rl::Engine& engine, After&& after) {
-    const double overhead = rlbench::clockOverheadSeconds();
-    Samples frames;
-    frames.s.reserve(rlbench::kMeasuredFrames);
-    for (auto _ : state) {
-        const auto t0 = std::chrono::steady_clock::now();
-        engine.step(rlbench::kFrameSeconds);
-        const auto t1 = std::chrono::steady_clock::now();
-        const double s = std::max(0.0, std::chrono::duration<double>(t1 - t0).count() - overhead);
-        state.SetIterationTime(s);
-        frames.add(s);
-        after();
-    }
+template <class After> rlbench::FrameSamples timeFrames(benchmark::State& state, rl::Engine& engine, After&& after) {
+    rlbench::FrameSamples frames;
+    frames.runThen(state, [&] { engine.step(rlbench::kFrameSeconds); }, after);
+    frames.report(state, "per_frame", 1);
     return frames;
-}
-
-void reportFrames(benchmark::State& state, const Samples& frames) {
-    state.counters["per_frame"] = seconds(frames.mean(), frames.total());
-    state.counters["per_frame_median"] = seconds(frames.median(), frames.total());
 }
 
 // Calm: no bot, 600 frames from second 1. The view is counted at second 1.
@@ -124,8 +90,7 @@ void BM_Level_Early(benchmark::State& state) {
     startLevel(engine, level);
     rlbench::stepFrames(engine, rlbench::kWarmUpFrames);
     const rl::RenderStats start = rl::countFrame(engine.scene());
-    const Samples frames = timeFrames(state, engine, [] {});
-    reportFrames(state, frames);
+    timeFrames(state, engine, [] {});
     state.counters["draws_start"] = start.drawCalls;
     state.counters["tris_start"] = start.triangles;
     state.SetLabel(levelName(level));
@@ -144,17 +109,16 @@ void BM_Level_Fight(benchmark::State& state) {
         ++frame;
     }
     const double fightStart = engine.clock().timePrecise();
-    Samples bot;
+    rlbench::FrameSamples bot;
     Drawn drawn;
     int frameOfWin = -1, measured = 0;
-    const Samples frames = timeFrames(state, engine, [&] {
+    const rlbench::FrameSamples frames = timeFrames(state, engine, [&] {
         bot.add(player.last);
         drawn.atLeast(rl::countFrame(engine.scene()));
         ++measured;
         if (frameOfWin < 0 && (player.bot.figures().won || player.bot.figures().lost)) frameOfWin = measured;
     });
     engine.removeSystem(player);
-    reportFrames(state, frames);
     state.counters["bot"] = seconds(bot.mean(), frames.total());
     state.counters["bot_median"] = seconds(bot.median(), frames.total());
     state.counters["draws_max"] = drawn.drawCalls;

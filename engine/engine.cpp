@@ -46,6 +46,11 @@ bool EngineSystem::registerBuiltIn(int order, Factory factory) {
     return true;
 }
 
+void Engine::sendPlayerMessage(Name message) {
+    input_.notePlayerMessage(message);
+    if (SceneObject* player = scene().findWithTag("Player")) player->sendMessage(message, {}, Receiver::Optional);
+}
+
 void Engine::noEngine() { throw std::logic_error("no engine is running"); }
 
 Engine::Engine(EngineOptions options) : options_(std::move(options)), scheduler_(clock_) {

@@ -118,6 +118,10 @@ public:
     Scheduler& scheduler() { return scheduler_; }
     Preferences& preferences() { return *preferences_; }
     Input& input() { return input_; }
+    // A message an input source sends the player past the named inputs (the window's weapon
+    // switch): noted in the input layer, so that a demo records it, then sent to the object
+    // tagged "Player", if there is one, without needing a receiver.
+    void sendPlayerMessage(Name message);
     Content& content() { return *content_; }
     // The content folder's materials, read once at start (the frame plan asks per renderer).
     const MaterialCatalogue& materials() const { return *materials_; }

@@ -51,20 +51,9 @@ def obj(name, position=None, rotation=None, scale=None, tag=None, components=Non
     return o
 
 
-def placed(prefab, name, position=None, rotation=None, components=None, children=None, tag=None, **extra):
-    o = {"prefab": prefab, "name": name}
-    if tag:
-        o["tag"] = tag
-    if position is not None:
-        o["position"] = r(position)
-    if rotation is not None:
-        o["rotation"] = r(rotation)
-    if components:
-        o["components"] = components
-    if children:
-        o["children"] = children
-    o.update(extra)
-    return o
+def placed(prefab, name, position=None, rotation=None, components=None, children=None, tag=None):
+    """A prefab placed in the scene: its object keys override the prefab root's."""
+    return {"prefab": prefab, **obj(name, position, rotation, tag=tag, components=components, children=children)}
 
 
 def yaw_towards(frm, to):

@@ -7,16 +7,8 @@
 # window when ImageMagick's convert is there (to keep the folder small), the window's own size
 # otherwise. scripts/level_shots.sh OTHER/ridgeline takes another build's levels the same way.
 set -euo pipefail
-root="$(cd "$(dirname "$0")/.." && pwd)"
-game="${1:-}"
-if [ -z "$game" ]; then
-  "$root/scripts/setup.sh"
-  "$root/scripts/build.sh" "$root/build" -DRIDGELINE_BENCH=OFF
-  game="$root/build/app/ridgeline"
-fi
+source "$(dirname "$0")/shots_common.sh"
 out="$root/docs/levels"
-work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
 mkdir -p "$out"
 
 shoot() { # name frames args...

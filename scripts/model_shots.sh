@@ -7,19 +7,9 @@
 # (scripts/model_shots.sh OTHER/ridgeline before) it shoots another build's Level1.1 views the
 # same way, for a before-and-after.
 set -euo pipefail
-root="$(cd "$(dirname "$0")/.." && pwd)"
-game="${1:-}"
+source "$(dirname "$0")/shots_common.sh"
 prefix="${2:-after}"
-if [ -z "$game" ]; then
-  "$root/scripts/setup.sh"
-  "$root/scripts/build.sh" "$root/build" -DRIDGELINE_BENCH=OFF
-  game="$root/build/app/ridgeline"
-fi
-content="$(dirname "$(dirname "$game")")/../content"
-[ -d "$content" ] || content="$root/content"
 out="$root/docs/models"
-work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
 mkdir -p "$out"
 
 shoot() { # name frames args...

@@ -6,20 +6,9 @@
 # for a before-and-after. The window runs on a fixed clock, so each shot is the same moment on
 # any machine.
 set -euo pipefail
-root="$(cd "$(dirname "$0")/.." && pwd)"
-game="${1:-}"
+source "$(dirname "$0")/shots_common.sh"
 prefix="${2:-after}"
-if [ -z "$game" ]; then
-  "$root/scripts/setup.sh"
-  "$root/scripts/build.sh" "$root/build" -DRIDGELINE_BENCH=OFF
-  game="$root/build/app/ridgeline"
-fi
-# The game's own content, so an older build is shot with the level it knew.
-content="$(dirname "$(dirname "$game")")/../content"
-[ -d "$content" ] || content="$root/content"
 out="$root/docs/play"
-work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
 mkdir -p "$out"
 
 shoot() { # name window fps frames args...

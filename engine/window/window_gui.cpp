@@ -178,9 +178,7 @@ public:
     void beforeFrameSteps() override {
         if (pending == 0) return;
         pending = 0;
-        Engine::current().input().notePlayerMessage("SwitchWeapon");
-        if (SceneObject* player = Engine::current().scene().findWithTag("Player"))
-            player->sendMessage("SwitchWeapon", {}, Receiver::Optional);
+        Engine::current().sendPlayerMessage("SwitchWeapon");
     }
 };
 

@@ -364,11 +364,7 @@ void Bot::frameBegin() {
         now - switchTime_ > 1.5) {
         switchTime_ = now;
         if (PlayerValues::aimed && sniper) press(inputs::Aim);  // out of the scope first; switching comes next time
-        else {
-            // As the window's switch does: noted in the input layer, so a demo records it.
-            engine_.input().notePlayerMessage("SwitchWeapon");
-            player->sendMessage("SwitchWeapon", {}, rl::Receiver::Optional);
-        }
+        else engine_.sendPlayerMessage("SwitchWeapon");  // as the window's switch: a demo records it
         return;
     }
 

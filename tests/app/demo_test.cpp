@@ -30,8 +30,7 @@ struct WindowSwitch : rl::EngineSystem {
     void beforeFrameSteps() override {
         if (!pending) return;
         pending = false;
-        engine->input().notePlayerMessage("SwitchWeapon");
-        if (rl::SceneObject* player = engine->scene().findWithTag("Player")) player->sendMessage("SwitchWeapon", {}, rl::Receiver::Optional);
+        engine->sendPlayerMessage("SwitchWeapon");
     }
 };
 
