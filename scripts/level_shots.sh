@@ -31,7 +31,7 @@ shoot() { # name frames args...
 # the kill camera on a soldier going down (1, 2, 4, 5, 7, 8).
 declare -A fight=(
   [1]=204 [2]=552 [3]=241 [4]=451 [5]=279 [6]=134
-  [7]=360 [8]=338 [9]=157 [10]=95 [11]=85 [12]=85
+  [7]=360 [8]=520 [9]=157 [10]=95 [11]=85 [12]=85
 )
 
 # Two levels at a time: each run draws in software, on every core it can get.
