@@ -315,13 +315,17 @@ class Level:
             {"type": "PatrolActionBehavior", "patrolPoints": route, "damage": damage}]))
 
     def static_soldier(self, name, position, facing, damage=0.03):
-        """Holds a spot and fires when the player is in sight; `facing` in degrees."""
+        """Holds a spot and fires when the player is in sight; `facing` in degrees. The level's
+        first hit alerts him like every soldier: he chases, then his alerted patrol brings him
+        back to the one point of his post, where he stands and fires."""
         rest = f"{name}Rest"
         x, y, z = position
         back = math.radians(facing + 180)
         self.scenery.append(obj(rest, [x + 1.5 * math.sin(back), y, z + 1.5 * math.cos(back)]))
+        post = self.route(f"{name}Post", [[x, y, z]])
         return self.enemy(placed("Soldier", name, position, [0, facing, 0], components=[
             {"type": "WanderBehavior", "enabled": False},
+            {"type": "PatrolActionBehavior", "patrolPoints": post},
             {"type": "StaticFireBehavior", "shootSound": "enemyshot", "returnPosition": rest,
              "fireAnimation": "soldier/Fire/loop", "standingAnimation": "soldier/Aim/loop",
              "particle": self.enemy_path(name) + "/Muzzle", "damage": damage}]))
