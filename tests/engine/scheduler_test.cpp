@@ -159,6 +159,39 @@ TEST_F(Scheduling, InvocationRunsInTheFirstFrameWhoseGameTimeReachesItsDelay) {
     }
 }
 
+TEST_F(Scheduling, ItemsDueInOneFrameRunInDueTimeOrderWhateverOrderTheyWereMadeIn) {
+    struct Item {
+        const char* name;
+        bool sequence;  // a timed sequence's wait, else an invocation
+        float delay;
+    };
+    struct Case {
+        const char* what;
+        std::vector<Item> made;  // in this order
+        Strings ran;             // in frame 1, a quarter of a second long
+    };
+    const Case cases[] = {
+        {"two invocations, the later made first", {{"Late", false, 0.2f}, {"Early", false, 0.1f}}, {"Early.Other @1", "Late.Other @1"}},
+        {"three invocations", {{"C", false, 0.25f}, {"A", false, 0.05f}, {"B", false, 0.1f}}, {"A.Other @1", "B.Other @1", "C.Other @1"}},
+        {"one due time: the order they were made in", {{"First", false, 0.1f}, {"Second", false, 0.1f}}, {"First.Other @1", "Second.Other @1"}},
+        {"a sequence's wait made first falls due later", {{"Seq", true, 0.2f}, {"Inv", false, 0.1f}}, {"Inv.Other @1", "Seq 1 @1"}},
+        {"an invocation made first falls due later", {{"Inv", false, 0.2f}, {"Seq", true, 0.1f}}, {"Seq 1 @1", "Inv.Other @1"}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        TearDown();
+        SetUp();
+        SchedSequencer& s = sequencer();
+        for (const Item& item : k.made) {
+            if (item.sequence) s.startSequence(s.script(item.name, {wait(item.delay)}));
+            else ticker(item.name).invoke("Other", item.delay);
+        }
+        trace().clear();  // the sequences' first steps
+        frames(1, 0.25f);
+        EXPECT_EQ(trace(), k.ran) << dump(trace());
+    }
+}
+
 TEST_F(Scheduling, RepeatingInvocationRunsFirstAfterItsDelayThenAtItsRate) {
     SchedTicker& t = ticker();
     t.invokeRepeating("Tick", 1.0f, 0.5f);

@@ -288,5 +288,55 @@ TEST_F(QueryTest, AHitNamesTheRigidBodyAboveItsCollider) {
     EXPECT_EQ(hit.rigidbody(), nullptr);
 }
 
+// A rigid body whose collider is a trigger lives in the Bullet world (static triggers do not),
+// so only the queries' own filter keeps it out; a live grenade's wide trigger sphere moves
+// with it too. Neither may swallow shots or block sight lines. Every layer is asked for, so
+// no mask hides them either.
+TEST_F(QueryTest, QueriesPassThroughMovingTriggers) {
+    struct Case {
+        const char* what;
+        bool kinematic;
+        bool grenade;  // a small solid sphere first (the body's shape), the trigger beside it
+        bool falls;    // starts above the line and has moved onto it
+    };
+    const Case cases[] = {
+        {"kinematic trigger", true, false, false},
+        {"kinematic trigger moved onto the line", true, false, true},
+        {"dynamic trigger", false, false, false},
+        {"dynamic trigger that has fallen onto the line", false, false, true},
+        {"a grenade's wide trigger, fallen onto the line", false, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        SetUp();
+        world().setGravity(kZero3);
+        // Beside the line, which crosses the 6 m sphere from outside it.
+        SceneObject& g = make("Moving", {1, c.falls ? 20.0f : 0.0f, 10});
+        g.addComponent<Rigidbody>().isKinematic = c.kinematic;
+        if (c.grenade) g.addComponent<SphereCollider>().radius = 0.08f;
+        auto& trigger = g.addComponent<SphereCollider>();
+        trigger.radius = 6;
+        trigger.isTrigger = true;
+        box("Wall", {0, 0, 20});
+        steps(2);
+        if (c.falls) {
+            if (c.kinematic) g.setPosition({1, 0, 10});
+            else world().setGravity({0, -200, 0});
+            for (int i = 0; i < 200 && g.position().y > 0.5f; ++i) steps(1);
+            world().setGravity(kZero3);
+            ASSERT_LT(std::fabs(g.position().y), 3.0f) << "its sphere now covers the line";
+        }
+        RaycastHit hit;
+        ASSERT_TRUE(Physics::raycast(kZero3, kForward, &hit, kInfinity, kAllLayers));
+        EXPECT_EQ(hit.object().name(), "Wall");
+        EXPECT_EQ(names(Physics::raycastAll(kZero3, kForward, kInfinity, kAllLayers)), (std::vector<std::string>{"Wall"}));
+        EXPECT_FALSE(Physics::linecast(kZero3, {0, 0, 12}, nullptr, kAllLayers));
+        EXPECT_TRUE(Physics::linecast(kZero3, {0, 0, 25}, &hit, kAllLayers));
+        EXPECT_EQ(hit.object().name(), "Wall");
+        EXPECT_TRUE(Physics::overlapSphere({0, 0, 10}, 0.5f).empty());
+    }
+}
+
 }  // namespace
 }  // namespace rl::test

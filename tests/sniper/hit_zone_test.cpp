@@ -128,4 +128,25 @@ TEST_F(HitZoneTest, ATargetWithABodyLeavesItInItsPlace) {
     EXPECT_EQ(engine().scene().find("Body(Clone)"), nullptr) << "removed after bodyLifeTime";
 }
 
+TEST_F(HitZoneTest, ABodyLifeTimeOfZeroOrLessMeansTheBodyStays) {
+    struct Case {
+        float lifeTime;
+        bool stays;
+    };
+    const Case cases[] = {{0.5f, false}, {0, true}, {-1, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "bodyLifeTime " << c.lifeTime);
+        restart();
+        load("dummy.json");
+        obj("Scarecrow").getComponent<HitZoneTarget>()->bodyLifeTime = c.lifeTime;
+        SniperBullet& bullet = fire("PlainBullet");
+        bullet.damage = 50;
+        ASSERT_EQ(bullet.impact(hitOn("Scarecrow/Straw")), 1);
+        frames(1);
+        ASSERT_NE(engine().scene().find("Body(Clone)"), nullptr) << "left in the target's place";
+        seconds(10);
+        EXPECT_EQ(engine().scene().find("Body(Clone)") != nullptr, c.stays);
+    }
+}
+
 }  // namespace

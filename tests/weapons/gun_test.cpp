@@ -291,4 +291,57 @@ TEST_F(GunTest, AGrenadeThrowTakesOneGrenadeAtMostOncePerSecondAndRetractsTheGun
     EXPECT_EQ(inventory().grenades, 0);
 }
 
+// The shot is heard through the gun's shots source: the silenced clip while the silencer is
+// on, the plain one otherwise, and both ways again after taking it off.
+TEST_F(GunTest, TheShotSoundIsTheSilencedClipWhileTheSilencerIsOn) {
+    ready();
+    CXshooter& gun = rifle();
+    ASSERT_TRUE(gun.fireSound && gun.silencedfireSound);
+    ASSERT_NE(gun.fireSound->name, gun.silencedfireSound->name);
+    rl::AudioSource& shots = *gun.fireAudioSource;
+    const bool silencedAfterEachPress[] = {false, true, false};
+    for (int i = 0; i < 3; ++i) {
+        const bool silenced = silencedAfterEachPress[i];
+        SCOPED_TRACE(silenced ? "silenced" : "plain");
+        if (i > 0) {
+            press("Special");
+            seconds(1.2f);  // the screw clip plays out
+        }
+        ASSERT_EQ(gun.isSilenced(), silenced);
+        shots.stop();
+        shots.clip = nullptr;
+        hold("Fire1");
+        frames(1);
+        hold("Fire1", false);
+        ASSERT_NE(shots.clip, nullptr);
+        EXPECT_EQ(shots.clip->name, (silenced ? gun.silencedfireSound : gun.fireSound)->name);
+        EXPECT_TRUE(shots.isPlaying());
+        frames(30);
+    }
+}
+
+// "Aim" held into a run: the run pose and the wide view win while the run lasts (the zoom
+// goes back out), and the gun aims again as soon as it ends with "Aim" still held.
+TEST_F(GunTest, AimHeldIntoARunGivesWayToTheRunUntilItEnds) {
+    ready();
+    CXshooter& gun = rifle();
+    rl::SceneObject& model = *find("Player/Camera/Gunspring/Rifle");
+    const rl::Camera& view = *rl::Camera::main();
+    hold("Aim");
+    frames(240);
+    ASSERT_NEAR(view.fieldOfView, gun.aimFOV, 0.5f);
+    body().setEnabled(false);
+    body().running = true;
+    frames(240);
+    EXPECT_LT(glm::length(model.localPosition() - gun.runposition), 1e-3f);
+    EXPECT_NEAR(view.fieldOfView, gun.normalFOV, 0.5f);
+    EXPECT_NEAR(find("Player/Camera/WeaponCamera")->getComponent<rl::Camera>()->fieldOfView, gun.weaponnormalFOV, 0.5f);
+    body().running = false;
+    frames(1);
+    EXPECT_FLOAT_EQ(gun.spread(), gun.spreadAim);
+    frames(240);
+    EXPECT_NEAR(view.fieldOfView, gun.aimFOV, 0.5f);
+    hold("Aim", false);
+}
+
 }  // namespace

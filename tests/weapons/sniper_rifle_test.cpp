@@ -102,4 +102,41 @@ TEST_F(SniperRifleTest, MeleeShowsTheKnifeForTheLengthOfItsAttackOnly) {
     EXPECT_FALSE(gun().retracted());
 }
 
+// Raising the scope while running is refused, not put off until the run ends; a scope raised
+// before the run gives way to the run pose and the wide view while it lasts, and is back at
+// once when it ends.
+TEST_F(SniperRifleTest, AnAimPressWhileRunningIsRefusedAndARaisedScopeWaitsOutTheRun) {
+    for (const bool aimedBefore : {false, true}) {
+        SCOPED_TRACE(aimedBefore ? "scope raised before the run" : "scope down before the run");
+        TearDown();
+        SetUp();
+        const rl::Camera& view = *rl::Camera::main();
+        const rl::Camera& weaponView = *find("Player/Camera/WeaponCamera")->getComponent<rl::Camera>();
+        if (aimedBefore) press("Aim");
+        frames(240);
+        ASSERT_EQ(PlayerValues::aimed, aimedBefore);
+        ASSERT_NEAR(view.fieldOfView, aimedBefore ? gun().aimFOV : gun().normalFOV, 0.5f);
+        // As the body sets it while "Fire2" runs the player (kept still here, so it stays set).
+        body().setEnabled(false);
+        body().running = true;
+        press("Aim");
+        EXPECT_EQ(PlayerValues::aimed, aimedBefore) << "the press while running changes nothing";
+        frames(240);
+        EXPECT_EQ(PlayerValues::aimed, aimedBefore);
+        EXPECT_LT(glm::length(model().localPosition() - gun().runposition), 1e-3f);
+        EXPECT_NEAR(view.fieldOfView, gun().normalFOV, 0.5f) << "no scope view while running";
+        EXPECT_NEAR(weaponView.fieldOfView, gun().weaponnormalFOV, 0.5f);
+        body().running = false;
+        frames(1);
+        EXPECT_EQ(PlayerValues::aimed, aimedBefore) << "the refused press is not taken up after the run";
+        if (aimedBefore) {
+            EXPECT_EQ(model().localPosition(), gun().aimposition);
+            EXPECT_FLOAT_EQ(gun().spread(), gun().spreadAim);
+        } else {
+            EXPECT_NE(model().localPosition(), gun().aimposition);
+            EXPECT_FLOAT_EQ(gun().spread(), gun().spreadNormal);
+        }
+    }
+}
+
 }  // namespace
