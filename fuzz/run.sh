@@ -16,7 +16,7 @@ seeds() {
   case "$1" in
     scene) echo "$root/content/prefabs $root/tests/scenes $root/content/scenes $root/fuzz/regressions/scene" ;;
     prefs) echo "$root/fuzz/corpus/prefs $root/fuzz/regressions/prefs" ;;
-    input) echo "$root/fuzz/corpus/input $root/content/demo $root/tests/scenes/weapons/launcher_shot_input.json $root/fuzz/regressions/input" ;;
+    input) echo "$root/fuzz/corpus/input $root/content/demo $root/fuzz/regressions/input" ;;
     *) echo "fuzz/run.sh: no target \"$1\" (scene, prefs, input)" >&2; exit 2 ;;
   esac
 }
