@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Runs each fuzz target of a RIDGELINE_FUZZ build for a bounded time:
 #   fuzz/run.sh BUILD_DIR SECONDS [TARGET...]     (targets: scene prefs input; default all)
-# Each starts from its seeds; what it learns stays in BUILD_DIR/corpus/TARGET for the next
-# run. A crash stops the run with its input in BUILD_DIR/crashes/TARGET/ and the end of the
+# Each starts from its seeds; with RIDGELINE_FUZZ_KEEP=1 what it learns stays in
+# BUILD_DIR/corpus/TARGET for the next run (otherwise that folder starts empty, so that the
+# start-up run over the corpus, which -max_total_time does not bound, stays small). A crash stops the run with its input in BUILD_DIR/crashes/TARGET/ and the end of the
 # fuzzer's report; copy that input into fuzz/regressions/TARGET/ once it is understood.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -27,6 +28,7 @@ for t in "${targets[@]}"; do
   corpus="$build/corpus/$t"
   crashes="$build/crashes/$t"
   log="$build/fuzz-$t.log"
+  [ "${RIDGELINE_FUZZ_KEEP:-0}" = 1 ] || rm -rf "$corpus"
   mkdir -p "$corpus" "$crashes"
   # The first folder is the one libFuzzer adds to; the seeds are only read. A run that takes
   # longer than -timeout or more than -rss_limit_mb is a fault like a crash. -max_len keeps to
