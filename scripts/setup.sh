@@ -11,6 +11,7 @@ build_packages=(
   libbullet-dev librecast-dev
   libglfw3-dev libgl-dev libgl1-mesa-dri libimgui-dev libopenal-dev libmeshoptimizer-dev libassimp-dev
   xvfb xauth xdotool
+  clang libclang-rt-14-dev
 )
 if [ $# -gt 0 ]; then packages=("$@"); else packages=("${build_packages[@]}"); fi
 
