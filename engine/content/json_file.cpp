@@ -92,6 +92,8 @@ std::string escapeKey(std::string_view key) {
 }
 
 std::string parseFault(const std::string& text, std::string_view origin, const nlohmann::json::exception& e) {
+    // A syntax error's place is its line and column, which the library gives.
+    if (dynamic_cast<const nlohmann::json::parse_error*>(&e)) return fmt::format("{}: {}", origin, libraryReason(e));
     // Only a faulty file pays for the second parse, which finds the place.
     PointerTracker tracker;
     std::string pointer;

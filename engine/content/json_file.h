@@ -24,7 +24,8 @@ nlohmann::json read(const std::filesystem::path& file);
 std::string readText(const std::filesystem::path& file);
 nlohmann::json parse(const std::string& text, const std::filesystem::path& file);
 // The line for a parse of `text` that failed with `e`: "origin: /json/pointer: reason", the
-// place found by parsing again (so a good file costs one parse).
+// place found by parsing again (so a good file costs one parse); a syntax error's place is
+// the line and column the library gives ("origin: parse error at line 4, column 18: ...").
 std::string parseFault(const std::string& text, std::string_view origin, const nlohmann::json::exception& e);
 // The library's message without its "[json.exception.type_error.302] " prefix.
 std::string libraryReason(const nlohmann::json::exception& e);

@@ -522,7 +522,6 @@ BuiltMesh buildMesh(const Geometry& g, const NavMeshSettings& settingsIn) {
                    static_cast<double>(s.cellSize), kMaxCells / 1e6);
         return result;
     }
-    Log::debug("navigation: {:.0f} cells of {:g} m", cells, static_cast<double>(s.cellSize));
 
     rcConfig cfg{};
     cfg.cs = s.cellSize;
