@@ -86,7 +86,7 @@ Catalogue<Self, Entry>::Catalogue(std::filesystem::path file, ReadEntry read, st
     for (auto it = section.begin(); it != section.end(); ++it) {
         const jsonfile::Place at = top / kind.section / it.key();
         if (it.key().empty()) at.fail(fmt::format("a {} needs a name", kind.entryNoun));
-        Entry made = read(it.key(), it.value(), at);
+        Entry made = jsonfile::atPlace(at.str(), [&] { return read(it.key(), it.value(), at); });
         const auto builtInEnd = entries_.begin() + builtIn_;
         auto same = std::find_if(entries_.begin(), builtInEnd, [&](const Entry& e) { return e.name == made.name; });
         if (same != builtInEnd) *same = std::move(made);

@@ -2,17 +2,121 @@
 
 #include <fstream>
 #include <sstream>
+#include <vector>
 
 namespace rl::jsonfile {
+namespace {
+
+// Follows a parse as the JSON pointer of the value being read, so that a fault the library
+// reports without a place (a number too large, a bad escape) gets one.
+class PointerTracker final : public nlohmann::json_sax<nlohmann::json> {
+public:
+    std::string reason;
+    bool failed = false;
+
+    std::string pointer() const {
+        std::string out;
+        for (const Level& l : levels_) {
+            if (l.array) out += "/" + std::to_string(l.index);
+            else if (l.hasKey) out += "/" + escapeKey(l.key);
+        }
+        return out;
+    }
+
+    bool null() override { return value(); }
+    bool boolean(bool) override { return value(); }
+    bool number_integer(number_integer_t) override { return value(); }
+    bool number_unsigned(number_unsigned_t) override { return value(); }
+    bool number_float(number_float_t, const string_t&) override { return value(); }
+    bool string(string_t&) override { return value(); }
+    bool binary(binary_t&) override { return value(); }
+    bool start_object(std::size_t) override {
+        levels_.push_back({false, 0, {}, false});
+        return true;
+    }
+    bool key(string_t& k) override {
+        levels_.back().key = k;
+        levels_.back().hasKey = true;
+        return true;
+    }
+    bool end_object() override { return close(); }
+    bool start_array(std::size_t) override {
+        levels_.push_back({true, 0, {}, false});
+        return true;
+    }
+    bool end_array() override { return close(); }
+    bool parse_error(std::size_t, const std::string&, const nlohmann::json::exception& e) override {
+        failed = true;
+        reason = libraryReason(e);
+        return false;
+    }
+
+private:
+    struct Level {
+        bool array;
+        std::size_t index;
+        std::string key;
+        bool hasKey;
+    };
+    std::vector<Level> levels_;
+
+    // A value is complete: the list holding it moves on to its next entry.
+    bool value() {
+        if (!levels_.empty() && levels_.back().array) ++levels_.back().index;
+        return true;
+    }
+    bool close() {
+        levels_.pop_back();
+        return value();
+    }
+};
+
+}  // namespace
+
+std::string libraryReason(const nlohmann::json::exception& e) {
+    // Drop the "[json.exception.parse_error.101] " prefix; keep the rest (line and column).
+    std::string what = e.what();
+    if (what.rfind("[json.exception.", 0) == 0)
+        if (auto p = what.find("] "); p != std::string::npos) what = what.substr(p + 2);
+    return what;
+}
+
+std::string escapeKey(std::string_view key) {
+    std::string escaped;
+    for (char c : key) {
+        if (c == '~') escaped += "~0";
+        else if (c == '/') escaped += "~1";
+        else escaped += c;
+    }
+    return escaped;
+}
+
+std::string parseFault(const std::string& text, std::string_view origin, const nlohmann::json::exception& e) {
+    // A syntax error's place is its line and column, which the library gives.
+    if (dynamic_cast<const nlohmann::json::parse_error*>(&e)) return fmt::format("{}: {}", origin, libraryReason(e));
+    // Only a faulty file pays for the second parse, which finds the place.
+    PointerTracker tracker;
+    std::string pointer;
+    std::string reason = libraryReason(e);
+    try {
+        (void)nlohmann::json::sax_parse(text, &tracker);
+        if (tracker.failed) {
+            pointer = tracker.pointer();
+            reason = tracker.reason;
+        }
+    } catch (const nlohmann::json::exception&) {
+        // The first reason stands, without a place.
+    }
+    return fmt::format("{}: {}: {}", origin, pointer.empty() ? "/" : pointer, reason);
+}
 
 nlohmann::json parse(const std::string& text, const std::filesystem::path& file) {
     try {
         return nlohmann::json::parse(text);
-    } catch (const nlohmann::json::parse_error& e) {
-        // Drop the library's "[json.exception.parse_error.101] " prefix; keep line and column.
-        std::string what = e.what();
-        if (auto p = what.find("] "); p != std::string::npos) what = what.substr(p + 2);
-        throw LoadError(fmt::format("{}: {}", file.string(), what));
+    } catch (const nlohmann::json::exception& e) {
+        // A syntax error, or a number beyond the library's range (out_of_range, not a
+        // parse_error): either way one line with the file and the place.
+        throw LoadError(parseFault(text, file.string(), e));
     }
 }
 
@@ -61,14 +165,6 @@ const nlohmann::json& catalogueSection(const nlohmann::json& doc, const Place& t
     return *found;
 }
 
-Place Place::operator/(std::string_view key) const {
-    std::string escaped;
-    for (char c : key) {
-        if (c == '~') escaped += "~0";
-        else if (c == '/') escaped += "~1";
-        else escaped += c;
-    }
-    return {file, pointer + "/" + escaped};
-}
+Place Place::operator/(std::string_view key) const { return {file, pointer + "/" + escapeKey(key)}; }
 
 }  // namespace rl::jsonfile

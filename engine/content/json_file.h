@@ -17,11 +17,30 @@
 
 namespace rl::jsonfile {
 
-// The whole file, parsed; a file that cannot be read or parsed throws LoadError (a syntax
-// error gives its line and column).
+// The whole file, parsed; a file that cannot be read or parsed throws LoadError "file:
+// /json/pointer: reason" whatever the library refuses (a syntax error also gives its line
+// and column; a number such as 1e400, which the library refuses as out of range, its place).
 nlohmann::json read(const std::filesystem::path& file);
 std::string readText(const std::filesystem::path& file);
 nlohmann::json parse(const std::string& text, const std::filesystem::path& file);
+// The line for a parse of `text` that failed with `e`: "origin: /json/pointer: reason", the
+// place found by parsing again (so a good file costs one parse); a syntax error's place is
+// the line and column the library gives ("origin: parse error at line 4, column 18: ...").
+std::string parseFault(const std::string& text, std::string_view origin, const nlohmann::json::exception& e);
+// The library's message without its "[json.exception.type_error.302] " prefix.
+std::string libraryReason(const nlohmann::json::exception& e);
+// A key as a JSON pointer writes it: "~" as "~0", "/" as "~1".
+std::string escapeKey(std::string_view key);
+
+// Runs `read` on values of a parsed file; a fault the library throws there (type_error,
+// out_of_range, ...) becomes LoadError at `place` ("file: /json/pointer"), like any other.
+template <class F> decltype(auto) atPlace(std::string_view place, F&& read) {
+    try {
+        return read();
+    } catch (const nlohmann::json::exception& e) {
+        throw LoadError(fmt::format("{}: {}", place, libraryReason(e)));
+    }
+}
 
 // "a number", "a list", ... for error lines.
 std::string typeName(const nlohmann::json& v);

@@ -1,5 +1,6 @@
 #include "engine/content/scene_file.h"
 
+#include <cmath>
 #include <fstream>
 #include <sstream>
 #include <unordered_map>
@@ -14,9 +15,18 @@ using json = nlohmann::json;
 using jsonfile::Place;
 using jsonfile::typeName;
 
+// Positions, angles and scales beyond this are no place in a level and near float's end.
+constexpr double kLargestCoordinate = 1e9;
+// Longest prefab name: a file name must fit the file system (255 bytes with ".json").
+constexpr std::size_t kLongestPrefabName = 200;
+
 Vec3 readVec3(const json& v, const Place& at) {
     if (!v.is_array() || v.size() != 3 || !v[0].is_number() || !v[1].is_number() || !v[2].is_number())
         at.fail(fmt::format("expected a list of 3 numbers, got {}", typeName(v)));
+    // NOTE: a double beyond float's range has no float to become (undefined behaviour).
+    for (std::size_t i = 0; i < 3; ++i)
+        if (!(std::fabs(v[i].get<double>()) <= kLargestCoordinate))
+            (at / i).fail(fmt::format("{} is out of range (at most {:g} either way)", v[i].dump(), kLargestCoordinate));
     return {v[0].get<float>(), v[1].get<float>(), v[2].get<float>()};
 }
 
@@ -163,8 +173,14 @@ public:
         }
     }
 
+    // A fault the library throws while an object is read is placed at that object.
     std::unique_ptr<BlueprintNode> readObject(const json& o, const Place& at, BlueprintNode* parent, const BlueprintNode* scope,
                                               int depth) {
+        return jsonfile::atPlace(at.str(), [&] { return readObjectUnguarded(o, at, parent, scope, depth); });
+    }
+
+    std::unique_ptr<BlueprintNode> readObjectUnguarded(const json& o, const Place& at, BlueprintNode* parent,
+                                                       const BlueprintNode* scope, int depth) {
         if (!o.is_object()) at.fail(fmt::format("an object must be a JSON object, got {}", typeName(o)));
         if (depth > 64) at.fail("objects are nested too deeply");
         static const std::set<std::string, std::less<>> keys = {
@@ -233,6 +249,23 @@ private:
     bool mergeIntoExisting_ = false;
 };
 
+// Why a prefab name read from a file cannot be a prefab's, or null.
+const char* prefabNameFault(std::string_view name) {
+    if (name.empty()) return "a prefab name cannot be empty";
+    if (name.size() > kLongestPrefabName) return "a prefab name is at most 200 characters";
+    if (name.find_first_of("/\\:") != std::string_view::npos) return "a prefab name cannot contain '/', '\\' or ':'";
+    if (name.find("..") != std::string_view::npos) return "a prefab name cannot contain \"..\"";
+    for (char c : name)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) return "a prefab name cannot contain control characters";
+    return nullptr;
+}
+
+// A name in quotes, cut short enough for an error line.
+std::string quoted(std::string_view name) {
+    if (name.size() <= 40) return fmt::format("\"{}\"", name);
+    return fmt::format("\"{}…\" ({} characters)", name.substr(0, 40), name.size());
+}
+
 void checkValues(Content& content, const BlueprintNode& node) {
     BlueprintContext ctx(content, nullptr);
     auto walk = [&](auto& self, const BlueprintNode& n) -> void {
@@ -240,7 +273,7 @@ void checkValues(Content& content, const BlueprintNode& node) {
             for (const auto& v : c.values) {
                 ctx.setScope(v.scope);
                 std::string why;
-                if (!v.field->check(v.value, ctx, why))
+                if (!jsonfile::atPlace(v.place, [&] { return v.field->check(v.value, ctx, why); }))
                     throw LoadError(fmt::format("{}: {}", v.place,
                                                 why.empty() ? fmt::format("{}.{} expects {}, got {}", c.cls->name, v.field->name,
                                                                           v.field->expected(), typeName(v.value))
@@ -310,11 +343,14 @@ std::filesystem::path Content::sceneFile(std::string_view scene) const {
 PrefabRef Content::prefab(std::string_view name) {
     std::lock_guard lock(mutex_);
     if (auto it = prefabs_.find(name); it != prefabs_.end()) return it->second;
-    if (name.empty() || name.find('/') != std::string_view::npos || name.find("..") != std::string_view::npos)
-        throw LoadError(fmt::format("\"{}\" is not a prefab name", name));
+    // The name becomes a file name: one that could reach outside prefabs/ or that no file
+    // system takes is refused as the name it is, before the file system sees it.
+    if (const char* why = prefabNameFault(name)) throw LoadError(fmt::format("no prefab named {}: {}", quoted(name), why));
     if (loading_.count(name)) throw LoadError(fmt::format("prefab \"{}\" contains itself", name));
     const auto file = dir_ / "prefabs" / (std::string(name) + ".json");
-    if (!std::filesystem::exists(file)) throw LoadError(fmt::format("no prefab \"{}\" ({} does not exist)", name, file.string()));
+    std::error_code ec;
+    if (!std::filesystem::exists(file, ec))
+        throw LoadError(fmt::format("no prefab \"{}\" ({} {})", name, file.string(), ec ? "cannot be looked at: " + ec.message() : "does not exist"));
     loading_.emplace(name);
     struct Done {
         std::set<std::string, std::less<>>& set;

@@ -2,6 +2,8 @@
 // The named axes, buttons and keys of the touch-control input layer: the window's keyboard,
 // mouse, gamepad and on-screen controls write them, input scripts name them, the game reads
 // them.
+#include <span>
+
 #include "engine/base/name.h"
 
 namespace rl::inputs {
@@ -25,4 +27,19 @@ inline const Name Enter{"Enter"};  // into or out of a car
 inline const Name KeyC{"C"};
 inline const Name KeyP{"P"};
 inline const Name KeyEscape{"Escape"};
+
+// Every name above by kind, for readers that refuse the names nothing reads (input scripts).
+// "Aim" and "Fire1" are axes as well as buttons.
+inline std::span<const Name> axisNames() {
+    static const Name names[] = {Horizontal, Vertical, MouseX, MouseY, Aim, Fire1};
+    return names;
+}
+inline std::span<const Name> buttonNames() {
+    static const Name names[] = {Aim, Fire1, Crouch, Jump, Fire2, Reload, Special, ThrowGrenade, Melee, Enter};
+    return names;
+}
+inline std::span<const Name> keyNames() {
+    static const Name names[] = {KeyC, KeyP, KeyEscape};
+    return names;
+}
 }  // namespace rl::inputs

@@ -1,11 +1,15 @@
 #include "engine/input/input_script.h"
 
 #include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <set>
 #include <sstream>
 
 #include <nlohmann/json.hpp>
+
+#include "engine/content/json_file.h"
+#include "engine/input/input_names.h"
 
 namespace rl {
 
@@ -24,10 +28,9 @@ InputScript InputScript::fromJson(const std::string& text, const std::string& or
     json doc;
     try {
         doc = json::parse(text);
-    } catch (const json::parse_error& e) {
-        std::string what = e.what();
-        if (auto p = what.find("] "); p != std::string::npos) what = what.substr(p + 2);
-        throw LoadError(fmt::format("{}: {}", origin, what));
+    } catch (const json::exception& e) {
+        // A syntax error, or a number beyond the library's range: the place either way.
+        throw LoadError(jsonfile::parseFault(text, origin, e));
     }
     auto fail = [&](const std::string& place, const std::string& why) -> void {
         throw LoadError(fmt::format("{}: {}: {}", origin, place, why));
@@ -59,9 +62,16 @@ InputScript InputScript::fromJson(const std::string& text, const std::string& or
         }
         const int kinds = static_cast<int>(e.contains("axis")) + e.contains("button") + e.contains("key") + e.contains("touch");
         if (kinds != 1) fail(at, "an event needs exactly one of \"axis\", \"button\", \"key\" or \"touch\"");
-        auto needString = [&](const char* k) {
+        auto needString = [&](const char* k, std::span<const Name> known, const char* kind) {
             if (!e[k].is_string() || e[k].get<std::string>().empty()) fail(at + "/" + k, std::string("\"") + k + "\" must be a name");
-            return Name(e[k].get<std::string>());
+            const Name name(e[k].get<std::string>());
+            // A misspelt name would press nothing, silently.
+            if (std::find(known.begin(), known.end(), name) == known.end()) {
+                std::string list;
+                for (const Name& n : known) list += (list.empty() ? "" : ", ") + std::string(n.str());
+                fail(at + "/" + k, fmt::format("no {} named \"{}\"; known: {}", kind, e[k].get<std::string>(), list));
+            }
+            return name;
         };
         auto needBool = [&](const char* k) {
             if (!e.contains(k) || !e[k].is_boolean()) fail(at + "/" + k, std::string("\"") + k + "\" must be true or false");
@@ -69,23 +79,26 @@ InputScript InputScript::fromJson(const std::string& text, const std::string& or
         };
         auto needNumber = [&](const char* k) {
             if (!e.contains(k) || !e[k].is_number()) fail(at + "/" + k, std::string("\"") + k + "\" must be a number");
+            // NOTE: a double beyond float's range has no float to become (undefined behaviour).
+            if (!(std::fabs(e[k].get<double>()) <= 1e9)) fail(at + "/" + k, fmt::format("{} is out of range (at most 1e+09 either way)", e[k].dump()));
             return e[k].get<float>();
         };
         if (e.contains("axis")) {
             ev.kind = Event::Kind::Axis;
-            ev.name = needString("axis");
+            ev.name = needString("axis", inputs::axisNames(), "axis");
             ev.value = needNumber("value");
         } else if (e.contains("button")) {
             ev.kind = Event::Kind::Button;
-            ev.name = needString("button");
+            ev.name = needString("button", inputs::buttonNames(), "button");
             ev.down = needBool("down");
         } else if (e.contains("key")) {
             ev.kind = Event::Kind::Key;
-            ev.name = needString("key");
+            ev.name = needString("key", inputs::keyNames(), "key");
             ev.down = needBool("down");
         } else {
             ev.kind = Event::Kind::Touch;
-            if (!e["touch"].is_number_integer()) fail(at + "/touch", "\"touch\" must be a whole-number finger id");
+            if (!e["touch"].is_number_integer() || e["touch"].get<double>() < 0 || e["touch"].get<double>() > 1000)
+                fail(at + "/touch", "\"touch\" must be a whole-number finger id from 0 to 1000");
             ev.touch.id = e["touch"].get<int>();
             static const std::pair<const char*, TouchPhase> phases[] = {{"began", TouchPhase::Began},
                                                                         {"moved", TouchPhase::Moved},

@@ -30,6 +30,17 @@ constexpr float kDetailSampleDistance = 6;       // in cells
 constexpr float kDetailSampleMaxError = 1;       // in cell heights
 constexpr int kVertsPerPoly = 6;
 
+// The largest level the build takes: Recast's time grows with the cells it voxelises, and a
+// level beyond this (a ground box kilometres across) would take minutes to load. The shipped
+// levels are far below it (see README.md). Beyond it the level gets no mesh and says so.
+constexpr double kMaxCells = 16.0 * 1024 * 1024;
+// No level reaches this far from the origin; beyond it floats lose the centimetres the build needs.
+constexpr double kMaxCoordinate = 1e6;
+
+// `v` within [lo, hi]; NaN becomes lo. Settings come from designers, and a float far outside
+// int's range must not reach a conversion to int.
+float bounded(float v, float lo, float hi) { return v >= lo ? std::min(v, hi) : lo; }
+
 void addSolid(Geometry& g, const Solid& s) {
     if (!(s.half.x > 0 && s.half.y > 0 && s.half.z > 0)) return;
     const int base = static_cast<int>(g.verts.size() / 3);
@@ -486,12 +497,31 @@ BuiltMesh buildMesh(const Geometry& g, const NavMeshSettings& settingsIn) {
     BuiltMesh result;
     if (g.tris.empty()) return result;
     NavMeshSettings s = settingsIn;
-    s.cellSize = std::max(s.cellSize, 0.01f);
-    s.cellHeight = std::max(s.cellHeight, 0.01f);
-    s.agentRadius = std::max(s.agentRadius, 0.0f);
-    s.agentHeight = std::max(s.agentHeight, s.cellHeight * 3);
-    s.maxClimb = std::max(s.maxClimb, 0.0f);
-    s.maxSlope = std::clamp(s.maxSlope, 0.0f, 90.0f);
+    s.cellSize = bounded(s.cellSize, 0.01f, 100.0f);
+    s.cellHeight = bounded(s.cellHeight, 0.01f, 100.0f);
+    s.agentRadius = bounded(s.agentRadius, 0.0f, 100.0f);
+    s.agentHeight = bounded(s.agentHeight, s.cellHeight * 3, 1000.0f);
+    s.maxClimb = bounded(s.maxClimb, 0.0f, 1000.0f);
+    s.maxSlope = bounded(s.maxSlope, 0.0f, 90.0f);
+    s.tileSize = bounded(s.tileSize, 16.0f, 1024.0f);
+
+    // Bounded before any of it becomes a count of cells (an int).
+    for (float v : g.verts)
+        if (!(std::fabs(v) <= kMaxCoordinate)) {
+            Log::error("navigation: the level's colliders reach {:g} m from the origin, beyond the limit of {:g} m; it gets no "
+                       "navigation mesh",
+                       std::fabs(static_cast<double>(v)), kMaxCoordinate);
+            return result;
+        }
+    const double cells = std::ceil((static_cast<double>(g.bmax.x) - g.bmin.x) / s.cellSize) *
+                         std::ceil((static_cast<double>(g.bmax.z) - g.bmin.z) / s.cellSize);
+    if (cells > kMaxCells) {
+        Log::error("navigation: the level is {:.0f} m x {:.0f} m, {:.1f} million cells of {:g} m, over the limit of {:.1f} million; "
+                   "it gets no navigation mesh",
+                   static_cast<double>(g.bmax.x - g.bmin.x), static_cast<double>(g.bmax.z - g.bmin.z), cells / 1e6,
+                   static_cast<double>(s.cellSize), kMaxCells / 1e6);
+        return result;
+    }
 
     rcConfig cfg{};
     cfg.cs = s.cellSize;
@@ -512,7 +542,7 @@ BuiltMesh buildMesh(const Geometry& g, const NavMeshSettings& settingsIn) {
     int gw = 0, gh = 0;
     const float bmin[3] = {g.bmin.x, g.bmin.y, g.bmin.z}, bmax[3] = {g.bmax.x, g.bmax.y, g.bmax.z};
     rcCalcGridSize(bmin, bmax, cfg.cs, &gw, &gh);
-    cfg.tileSize = std::clamp(static_cast<int>(s.tileSize), 16, 1024);
+    cfg.tileSize = static_cast<int>(s.tileSize);
     int tw = 0, th = 0;
     for (;;) {
         tw = (std::max(gw, 1) + cfg.tileSize - 1) / cfg.tileSize;
