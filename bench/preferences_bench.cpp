@@ -87,6 +87,7 @@ void BM_Preferences_LoadBig(benchmark::State& state) {
         if (!prefs.save()) state.SkipWithError("the save failed");
     }
     state.counters["MB"] = static_cast<double>(fs::file_size(file)) / 1e6;
+    int run = 0;
     for (auto _ : state) {
         rl::Preferences prefs(file);
         benchmark::DoNotOptimize(prefs.hasKey("level1:1#0"));
@@ -94,7 +95,7 @@ void BM_Preferences_LoadBig(benchmark::State& state) {
         {
             // The frame after the load that changes a value: the hand-over, then the write.
             auto start = std::chrono::steady_clock::now();
-            prefs.setInt("level1:2", 1);
+            prefs.setInt("runs", ++run);
             prefs.saveInBackground();
             auto handed = std::chrono::steady_clock::now();
             prefs.flush();
