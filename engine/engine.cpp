@@ -88,6 +88,7 @@ Engine::~Engine() {
     systems_.clear();
     builtIn_.clear();  // after the scene: its components may still talk to them while removed
     // On quit, try once more even if an earlier save failed: nothing set in play is lost quietly.
+    preferences_->flush();
     if (preferences_->dirty() && preferences_->writable()) preferences_->save();
     Log::setStamp(nullptr, nullptr);
     current_ = nullptr;
@@ -250,7 +251,7 @@ void Engine::step(float unscaledSeconds) {
     scheduler_.runEndOfFrame();
     scene_->runRemovals(clock_.timePrecise());
     if (pendingSwitch_) switchScene();
-    preferences_->saveIfDirty();
+    preferences_->saveInBackground();
     input_.frameEnded();
     inFrame_ = false;
 }

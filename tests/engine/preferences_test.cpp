@@ -19,6 +19,9 @@
 #include <sstream>
 #include <vector>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 namespace rl {
 namespace {
 namespace fs = std::filesystem;
@@ -396,8 +399,10 @@ TEST_F(PreferencesTest, SaveCreatesMissingFoldersAndLeavesNoTemporaryFile) {
     p.setInt("a", 2);
     ASSERT_TRUE(p.save());
     ASSERT_TRUE(p.save());
-    EXPECT_EQ(listFolder(nested.parent_path()), std::vector<std::string>{"preferences.json"});
+    // Beside the file only the backup of the one it replaced, no temporary file.
+    EXPECT_EQ(listFolder(nested.parent_path()), (std::vector<std::string>{"preferences.json", "preferences.json.backup"}));
     EXPECT_EQ(Preferences(nested).getInt("a"), 2);
+    EXPECT_EQ(Preferences(nested.string() + ".backup").getInt("a"), 2);
 }
 
 TEST_F(PreferencesTest, AFailedSaveKeepsTheValuesAndReportsOnce) {
@@ -493,6 +498,190 @@ TEST(Preferences, ReportsEntriesInKeyOrderAsTypedJson) {
     EXPECT_TRUE(j["a"].is_number_integer());
     EXPECT_TRUE(j["Aim Status"].is_number_float());
     EXPECT_TRUE(j["level1:2"].is_string());
+}
+
+TEST_F(PreferencesTest, BackgroundSavesReachTheFileAndTheLatestValuesWin) {
+    {
+        Preferences p(file());
+        p.setInt("score", 1);
+        p.saveInBackground();
+        // Changed while the first write may still be in flight: read at once, written next.
+        p.setInt("score", 2);
+        p.setString("name", "kept aside");
+        p.deleteKey("missing");
+        EXPECT_EQ(p.getInt("score"), 2);
+        EXPECT_EQ(p.getString("name"), "kept aside");
+        EXPECT_TRUE(p.flush());
+        EXPECT_TRUE(p.dirty()) << "the second change is not in the file yet";
+        p.saveInBackground();
+        EXPECT_TRUE(p.flush());
+        EXPECT_FALSE(p.dirty());
+        Preferences reloaded(file());
+        EXPECT_EQ(reloaded.getInt("score"), 2);
+        EXPECT_EQ(reloaded.getString("name"), "kept aside");
+
+        // A snapshot handed over is written before the store goes away.
+        p.setInt("score", 3);
+        p.saveInBackground();
+        p.deleteKey("name");
+        EXPECT_FALSE(p.hasKey("name"));
+        EXPECT_EQ(p.entries().size(), 1u);
+    }
+    Preferences last(file());
+    EXPECT_EQ(last.getInt("score"), 3);
+    EXPECT_EQ(last.getString("name"), "kept aside") << "a change never handed over is not written by the destructor";
+}
+
+TEST_F(PreferencesTest, ABackgroundSaveThatFailsIsReportedOnceAndWaitsForAChange) {
+    Preferences p(dir_ / "plain file" / "preferences.json");
+    writeBytes(dir_ / "plain file", "x");
+    p.setInt("kept", 5);
+    LogCapture log;
+    p.saveInBackground();
+    EXPECT_FALSE(p.flush());
+    EXPECT_EQ(countLines(log, LogLevel::Error), 1);
+    for (int frame = 0; frame < 3; ++frame) p.saveInBackground();
+    EXPECT_TRUE(p.flush());
+    EXPECT_EQ(countLines(log, LogLevel::Error), 1);
+    EXPECT_TRUE(p.dirty());
+    EXPECT_EQ(p.getInt("kept"), 5);
+}
+
+const std::string kGood = R"({"format": "ridgeline-preferences", "version": 1, "values": {"level1:2": {"int": 1}}})";
+
+TEST_F(PreferencesTest, AGoodFileIsKeptAsTheBackupWhenASaveReplacesIt) {
+    const fs::path backup = dir_ / "preferences.json.backup";
+    {
+        Preferences p(file());
+        p.setInt("level1:2", 1);
+        ASSERT_TRUE(p.save());
+        EXPECT_FALSE(fs::exists(backup)) << "the first save replaces nothing";
+        const std::string first = readBytes(file());
+        p.setInt("level1:3", 1);
+        ASSERT_TRUE(p.save());
+        EXPECT_EQ(readBytes(backup), first);
+    }
+    // A file moved aside is not good: saving after it keeps the last good backup.
+    const std::string lastGood = readBytes(backup);
+    writeBytes(file(), "{ garbage");
+    Preferences p(file());
+    p.setInt("more", 1);
+    ASSERT_TRUE(p.save());
+    EXPECT_EQ(readBytes(backup), lastGood);
+    EXPECT_EQ(readBytes(dir_ / "preferences.json.unreadable"), "{ garbage");
+}
+
+TEST_F(PreferencesTest, ABadFileFallsBackToItsBackupThenToDefaults) {
+    struct Case {
+        const char* name;
+        std::optional<std::string> main;  // nullopt: a file the load may not open (its bytes: kGood)
+        std::optional<std::string> backup;
+        int expectedLevel;                // "level1:2" as loaded (0: defaults)
+        LogLevel lineLevel;
+        const char* says;                 // a fragment of the one line
+        bool writable;
+    };
+    const std::vector<Case> cases = {
+        {"corrupt, good backup", "{ broken", kGood, 1, LogLevel::Warn, "starting with the values of the backup", true},
+        {"corrupt, no backup", "{ broken", std::nullopt, 0, LogLevel::Warn, "starting with defaults", true},
+        {"corrupt, corrupt backup", "{ broken", "also broken", 0, LogLevel::Warn, "could not be loaded either", true},
+        {"not ours, good backup", R"({"format": "x"})", kGood, 1, LogLevel::Warn, ".backup", true},
+        {"denied, good backup", std::nullopt, kGood, 1, LogLevel::Error, "left it in place", false},
+        {"denied, no backup", std::nullopt, std::nullopt, 0, LogLevel::Error, "are not saved", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::path folder = dir_ / c.name;
+        fs::create_directory(folder);
+        const fs::path path = folder / "preferences.json";
+        const std::string mainBytes = c.main.value_or(kGood);
+        writeBytes(path, mainBytes);
+        if (c.backup) writeBytes(folder / "preferences.json.backup", *c.backup);
+        // Root opens anything, so a refused open is made by the hook.
+        Preferences::faults().openError = [&](const fs::path& p) { return !c.main && p == path ? EACCES : 0; };
+
+        LogCapture log;
+        Preferences p(path);
+        Preferences::faults().openError = nullptr;
+        ASSERT_EQ(log.lines().size(), 1u);
+        EXPECT_EQ(log.lines()[0].level, c.lineLevel);
+        EXPECT_TRUE(log.contains(path.string()));
+        EXPECT_TRUE(log.contains(c.says)) << log.lines()[0].text;
+        EXPECT_EQ(p.getInt("level1:2"), c.expectedLevel);
+        EXPECT_EQ(p.writable(), c.writable);
+
+        p.setInt("played", 1);
+        log.clear();
+        for (int frame = 0; frame < 3; ++frame) p.saveInBackground();
+        p.flush();
+        EXPECT_TRUE(log.lines().empty()) << "said once, at the load";
+        if (!c.main) {
+            EXPECT_EQ(readBytes(path), mainBytes) << "a file that may not be opened stays as it is";
+            EXPECT_FALSE(fs::exists(folder / "preferences.json.unreadable"));
+        } else {
+            EXPECT_EQ(readBytes(folder / "preferences.json.unreadable"), mainBytes);
+            Preferences reloaded(path);
+            EXPECT_EQ(reloaded.getInt("level1:2"), c.expectedLevel);
+            EXPECT_EQ(reloaded.getInt("played"), 1);
+        }
+        if (c.backup) {
+            EXPECT_EQ(readBytes(folder / "preferences.json.backup"), *c.backup) << "the backup is kept";
+        }
+    }
+}
+
+TEST_F(PreferencesTest, TemporaryFilesOfKilledSavesAreRemovedAtTheNextStart) {
+    pid_t gone = ::fork();
+    ASSERT_GE(gone, 0);
+    if (gone == 0) ::_exit(0);
+    ::waitpid(gone, nullptr, 0);
+    const std::string dead = "preferences.json.tmp-" + std::to_string(gone) + "-7";
+    const std::string running = "preferences.json.tmp-1-0";  // process 1 is always alive
+    writeBytes(dir_ / dead, "half a sa");
+    writeBytes(dir_ / running, "being written");
+    writeBytes(dir_ / "other.json.tmp-1-0", "not ours");
+    writeBytes(file(), kGood);
+    Preferences p(file());
+    EXPECT_EQ(p.getInt("level1:2"), 1);
+    EXPECT_EQ(listFolder(dir_), (std::vector<std::string>{"other.json.tmp-1-0", "preferences.json", running}));
+}
+
+TEST_F(PreferencesTest, ABadFileGivesOneShortLineWithItsPlaceAndReason) {
+    auto doc = [](std::string_view values) {
+        return R"({"format": "ridgeline-preferences", "version": 1, "values": )" + std::string(values) + "}";
+    };
+    const std::string huge(1'000'000, 'x');
+    struct Case {
+        const char* name;
+        std::string bytes;
+        const char* place;
+        const char* reason;
+    };
+    const std::vector<Case> cases = {
+        {"syntax", doc(R"({"a": {"int": 1}, "b": {"int": })"), "/values/b/int", "syntax error"},
+        {"number overflow", doc(R"({"a": {"float": 1e400}})"), "/values/a/float", "number overflow"},
+        {"wrong type", doc(R"({"a": {"string": 5}})"), "/values/a/string", "not a JSON string"},
+        {"key with a slash", doc(R"({"a/~b": {"int": true}})"), "/values/a~1~0b/int", "not a JSON integer"},
+        {"garbage", huge, "the top", "not valid JSON"},
+        {"huge string in a float", doc(R"({"a": {"float": ")" + huge + "\"}}"), "/values/a/float", "not a float"},
+        {"huge unterminated string", doc(R"({"a": {"string": ")" + huge), "/values/a/string", "not valid JSON"},
+        {"huge key", doc("{\"" + huge + R"(": {"int": "1"}})"), "/values/xxxx", "not a JSON integer"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::path folder = dir_ / c.name;
+        fs::create_directory(folder);
+        const fs::path path = folder / "preferences.json";
+        writeBytes(path, c.bytes);
+        LogCapture log;
+        Preferences p(path);
+        ASSERT_EQ(log.lines().size(), 1u);
+        const std::string& line = log.lines()[0].text;
+        EXPECT_NE(line.find(path.string()), std::string::npos) << line;
+        EXPECT_NE(line.find(c.place), std::string::npos) << line;
+        EXPECT_NE(line.find(c.reason), std::string::npos) << line;
+        EXPECT_LT(line.size(), 700u) << "quotes only a short excerpt";
+    }
 }
 
 // Sets (or, given nullopt, unsets) an environment variable for the life of the object.
