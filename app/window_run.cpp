@@ -161,8 +161,8 @@ int runWindowed(const RunOptions& options) {
         std::fprintf(stderr, "ridgeline: cannot write the demo to %s\n", options.record->string().c_str());
         return 1;
     }
-    // Quitting keeps what the player changed.
-    engine.preferences().save();
+    // Quitting keeps what the player changed (a file we may not write was said once already).
+    if (engine.preferences().writable()) engine.preferences().save();
     if (options.report) {
         std::ofstream out(*options.report, std::ios::trunc);
         out << makeReport(engine, frame).dump(2) << '\n';

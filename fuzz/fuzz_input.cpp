@@ -16,8 +16,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     try {
         (void)rl::InputScript::fromJson(text, "fuzzed.json");
     } catch (const rl::LoadError&) {
-    } catch (const nlohmann::json::out_of_range& e) {
-        if (!rl::fuzz::knownFault(e)) throw;
     }
     return 0;
 }

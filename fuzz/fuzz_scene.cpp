@@ -86,9 +86,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         engine.loadSceneFile(scene);
     } catch (const rl::LoadError&) {
         return 0;  // refused with its line: what a bad file should get
-    } catch (const nlohmann::json::out_of_range& e) {
-        if (!rl::fuzz::knownFault(e)) throw;
-        return 0;
     }
     for (int i = 0; i < kFrames && !engine.quitRequested(); ++i) engine.step(1.0f / 60.0f);
     return 0;

@@ -46,10 +46,4 @@ inline void writeFile(const std::filesystem::path& file, const std::uint8_t* dat
 // Thousands of runs a second: the log would be most of the output and much of the time.
 inline void quietLog() { Log::setConsoleLevel(LogLevel::Off); }
 
-// Faults already reported and being mended, which the targets let pass meanwhile so that they
-// can find others: a number too large for a double (1e400) escapes the readers as the JSON
-// library's out_of_range 406 instead of a LoadError with its place. Remove once it is mended;
-// regressions/*/number-overflow.json then check it.
-inline bool knownFault(const nlohmann::json::out_of_range& e) { return e.id == 406; }
-
 }  // namespace rl::fuzz
