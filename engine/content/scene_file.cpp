@@ -17,6 +17,8 @@ using jsonfile::typeName;
 Vec3 readVec3(const json& v, const Place& at) {
     if (!v.is_array() || v.size() != 3 || !v[0].is_number() || !v[1].is_number() || !v[2].is_number())
         at.fail(fmt::format("expected a list of 3 numbers, got {}", typeName(v)));
+    for (std::size_t i = 0; i < 3; ++i)
+        if (std::string why; !detail::fitsFloat(v[i], why)) (at / i).fail(why);  // would read as infinity
     return {v[0].get<float>(), v[1].get<float>(), v[2].get<float>()};
 }
 

@@ -60,6 +60,7 @@ TEST_F(FieldRanges, ValuesOutsideTheirRangeOrTypeAreRefusedWithPlaceAndReason) {
         {"too_long", bag("duration", "3600.5"), at + "duration: RangedBag.duration: must be between 0 and 3600, got 3600.5"},
         {"list_entry", bag("sizes", "[1, 2, 11]"), at + "sizes: RangedBag.sizes: entry 2 must be between 0 and 10, got 11"},
         {"vector_part", bag("offset", "[0, -1e39, 0]"), at + "offset: RangedBag.offset: entry 1: -1e+39 is out of range for a number field"},
+        {"position", R"({"name": "Far", "position": [0, 1e39, 0]})", "/objects/0/position/1: 1e+39 is out of range for a number field"},
         {"override",
          R"({"prefab": "Ranged", "overrides": {"Inner": {"components": [{"type": "RangedBag", "count": 501}]}}})",
          "/objects/0/overrides/Inner/components/0/count: RangedBag.count: must be between 0 and 500, got 501"},
