@@ -23,7 +23,7 @@ constexpr std::size_t kLongestPrefabName = 200;
 Vec3 readVec3(const json& v, const Place& at) {
     if (!v.is_array() || v.size() != 3 || !v[0].is_number() || !v[1].is_number() || !v[2].is_number())
         at.fail(fmt::format("expected a list of 3 numbers, got {}", typeName(v)));
-    // NOTE: a double beyond float's range has no float to become (undefined behaviour).
+    // A double beyond float's range has no float to become (undefined behaviour).
     for (std::size_t i = 0; i < 3; ++i)
         if (!(std::fabs(v[i].get<double>()) <= kLargestCoordinate))
             (at / i).fail(fmt::format("{} is out of range (at most {:g} either way)", v[i].dump(), kLargestCoordinate));

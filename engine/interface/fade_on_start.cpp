@@ -18,6 +18,6 @@ Sequence FadeOnStart::fade() {
         if (auto* g = dynamic_cast<Graphic*>(c.get())) g->crossFadeAlpha(to, seconds, true);
 }
 
-RL_COMPONENT(FadeOnStart, RL_FIELDS(from, to, delay, seconds))
+RL_COMPONENT(FadeOnStart, RL_FIELDS(from, to, delay, seconds), RL_RANGE(delay, 0, 3600), RL_RANGE(seconds, 0, 3600))
 
 }  // namespace rl

@@ -149,7 +149,7 @@ namespace {
 
 RL_COMPONENT(Canvas)
 RL_COMPONENT_BASE(Graphic, RL_FIELDS(color, position, size))
-RL_COMPONENT(Text, RL_BASE(Graphic), RL_FIELDS(text, fontSize, centred))
+RL_COMPONENT(Text, RL_BASE(Graphic), RL_FIELDS(text, fontSize, centred), RL_RANGE(fontSize, 1, 512))
 RL_COMPONENT(RawImage, RL_BASE(Graphic), RL_FIELDS(texture, fullScreen))
 RL_COMPONENT(Image, RL_BASE(Graphic), RL_FIELDS(sprite, fillAmount))
 RL_COMPONENT(UIButton, RL_BASE(Graphic), RL_FIELDS(target, operation, argument, interactable))

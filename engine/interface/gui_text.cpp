@@ -7,6 +7,6 @@ namespace rl {
 
 void GuiText::gui() { ImmediateGui::drawText(position, text, static_cast<float>(fontSize)); }
 
-RL_COMPONENT(GuiText, RL_FIELDS(text, position, fontSize))
+RL_COMPONENT(GuiText, RL_FIELDS(text, position, fontSize), RL_RANGE(fontSize, 1, 512))
 
 }  // namespace rl

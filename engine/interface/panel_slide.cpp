@@ -58,6 +58,6 @@ void PanelSlide::frame() {
     offset_ = next;
 }
 
-RL_COMPONENT(PanelSlide, RL_FIELDS(parameter, offsetWhenTrue, offsetWhenFalse, seconds))
+RL_COMPONENT(PanelSlide, RL_FIELDS(parameter, offsetWhenTrue, offsetWhenFalse, seconds), RL_RANGE(seconds, 0, 3600))
 
 }  // namespace rl

@@ -618,6 +618,8 @@ bool NavMeshAgent::isOnNavMesh() const {
     return nav->impl_->crowd->getAgent(agent_)->state == DT_CROWDAGENT_STATE_WALKING;
 }
 
-RL_COMPONENT(NavMeshAgent, RL_FIELDS(speed, acceleration, angularSpeed, stoppingDistance, radius, height, updateRotation))
+RL_COMPONENT(NavMeshAgent, RL_FIELDS(speed, acceleration, angularSpeed, stoppingDistance, radius, height, updateRotation),
+             RL_RANGE(speed, 0, 1000), RL_RANGE(acceleration, 0, 100000), RL_RANGE(angularSpeed, 0, 100000),
+             RL_RANGE(stoppingDistance, 0, 10000), RL_RANGE(radius, 0, 100), RL_RANGE(height, 0, 100))
 
 }  // namespace rl

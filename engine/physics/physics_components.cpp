@@ -243,13 +243,16 @@ bool Rigidbody::isSleeping() const {
 // --- registration ---
 
 RL_COMPONENT_BASE(Collider, RL_FIELDS(isTrigger))
-RL_COMPONENT(BoxCollider, RL_BASE(Collider), RL_FIELDS(center, size))
-RL_COMPONENT(SphereCollider, RL_BASE(Collider), RL_FIELDS(center, radius))
-RL_COMPONENT(CapsuleCollider, RL_BASE(Collider), RL_FIELDS(center, radius, height, direction))
+RL_COMPONENT(BoxCollider, RL_BASE(Collider), RL_FIELDS(center, size), RL_RANGE(size, 0, 100000))
+RL_COMPONENT(SphereCollider, RL_BASE(Collider), RL_FIELDS(center, radius), RL_RANGE(radius, 0, 100000))
+RL_COMPONENT(CapsuleCollider, RL_BASE(Collider), RL_FIELDS(center, radius, height, direction), RL_RANGE(radius, 0, 100000),
+             RL_RANGE(height, 0, 100000))
 // A mesh is placed by its own vertices: no centre.
 RL_COMPONENT(MeshCollider, RL_BASE(Collider), RL_FIELDS(vertices, triangles, mesh))
-RL_COMPONENT(Rigidbody, RL_FIELDS(mass, drag, angularDrag, useGravity, isKinematic))
+RL_COMPONENT(Rigidbody, RL_FIELDS(mass, drag, angularDrag, useGravity, isKinematic), RL_RANGE(mass, 0, 1000000),
+             RL_RANGE(drag, 0, 1000), RL_RANGE(angularDrag, 0, 1000))
 // A controller is never a trigger, so it keeps a table of its own.
-RL_COMPONENT(CharacterController, RL_FIELDS(center, height, radius, stepOffset, slopeLimit, skinWidth))
+RL_COMPONENT(CharacterController, RL_FIELDS(center, height, radius, stepOffset, slopeLimit, skinWidth), RL_RANGE(height, 0, 1000),
+             RL_RANGE(radius, 0, 1000), RL_RANGE(stepOffset, 0, 1000), RL_RANGE(slopeLimit, 0, 180), RL_RANGE(skinWidth, 0, 100))
 
 }  // namespace rl

@@ -71,7 +71,9 @@ void ParticleBurst::lateFrame() {
     }
 }
 
-RL_COMPONENT(ParticleBurst, RL_FIELDS(count, lifetime, speed, upward, gravity, drag, spawnRadius, startSize, endSize, material,
-                                  color, endTint))
+RL_COMPONENT(ParticleBurst,
+             RL_FIELDS(count, lifetime, speed, upward, gravity, drag, spawnRadius, startSize, endSize, material, color, endTint),
+             RL_RANGE(count, 0, 1000), RL_RANGE(lifetime, 0, 600), RL_RANGE(spawnRadius, 0, 1000), RL_RANGE(startSize, 0, 1000),
+             RL_RANGE(endSize, 0, 1000))
 
 }  // namespace rl

@@ -72,10 +72,11 @@ Sun Sky::sun() const {
     return {direction == kZero3 ? defaultSun().direction : direction, sunColor * std::max(sunIntensity, 0.0f)};
 }
 
-RL_COMPONENT(Camera, RL_FIELDS(fieldOfView, nearClip, farClip, depth))
+RL_COMPONENT(Camera, RL_FIELDS(fieldOfView, nearClip, farClip, depth), RL_RANGE(fieldOfView, 1, 179),
+             RL_RANGE(nearClip, 0, 100000), RL_RANGE(farClip, 0, 1000000))
 RL_COMPONENT(Sky, RL_FIELDS(zenith, horizon, belowHorizon, skyAmbient, groundAmbient, fogColor, fogDensity, sunDirection,
                             sunColor, sunIntensity, shadows))
-RL_COMPONENT(Light, RL_FIELDS(color, intensity, range))
+RL_COMPONENT(Light, RL_FIELDS(color, intensity, range), RL_RANGE(intensity, 0, 10000), RL_RANGE(range, 0, 100000))
 RL_COMPONENT(MeshRenderer, RL_FIELDS(mesh, material, color, model, hide))
 
 }  // namespace rl

@@ -6,6 +6,8 @@
 #include <typeindex>
 #include <unordered_set>
 
+#include <nlohmann/json.hpp>
+
 #include "engine/base/log.h"
 #include "engine/engine.h"
 #include "engine/scene/guard.h"
@@ -105,6 +107,28 @@ const FieldInfo* ComponentClass::findField(std::string_view field) const {
     for (const FieldInfo& f : fields)
         if (f.name == field) return &f;
     return nullptr;
+}
+
+namespace {
+// The first number of `v` (a number, or lists of them) outside [min, max]: fills `why`.
+bool numbersWithin(const nlohmann::json& v, double min, double max, const std::string& entry, std::string& why) {
+    if (v.is_array()) {
+        for (std::size_t i = 0; i < v.size(); ++i)
+            if (!numbersWithin(v[i], min, max, entry.empty() ? fmt::format("entry {}", i) : fmt::format("{}, part {}", entry, i), why))
+                return false;
+        return true;
+    }
+    if (!v.is_number()) return true;
+    const double d = v.get<double>();
+    if (d >= min && d <= max) return true;
+    why = fmt::format("{}must be between {} and {}, got {}", entry.empty() ? "" : entry + " ", min, max, v.dump());
+    return false;
+}
+}  // namespace
+
+bool FieldCheck::operator()(const nlohmann::json& value, FieldContext& ctx, std::string& why) const {
+    if (!kind(value, ctx, why)) return false;
+    return !ranged || numbersWithin(value, min, max, {}, why);
 }
 
 const Component& ComponentClass::prototype() const {

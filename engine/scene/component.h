@@ -31,14 +31,26 @@ class Sequence;
 class FieldContext;
 class RemapContext;
 
+// Whether a value suits a field: its kind first, then the range the class declared (every
+// number in the value, so a list's entries and a vector's parts each keep to it).
+struct FieldCheck {
+    bool (*kind)(const nlohmann::json& value, FieldContext& ctx, std::string& why) = nullptr;
+    bool ranged = false;
+    double min = 0, max = 0;
+    // Fills `why` when the value does not suit. Runs before anything is created.
+    bool operator()(const nlohmann::json& value, FieldContext& ctx, std::string& why) const;
+};
+
 struct FieldInfo {
     std::string name;
     std::string (*expected)();  // what a scene file must give, for error lines: "a number"
-    // Whether `value` suits the field; fills `why` when not. Runs before anything is created.
-    bool (*check)(const nlohmann::json& value, FieldContext& ctx, std::string& why);
+    FieldCheck check;
     void (*apply)(Component& target, const nlohmann::json& value, FieldContext& ctx);
     // After cloning: points references into the copied tree at their copies.
     void (*remap)(Component& target, const RemapContext& ctx);
+    // For reference fields: tells the references their field's name ("Enemy.target"), for the
+    // line logged when one is followed unset.
+    void (*label)(Component& target) = nullptr;
 };
 
 struct OperationInfo {

@@ -21,6 +21,6 @@ Sequence DelayedMessage::send() {
     to->sendMessage(Name(operation), argument.empty() ? MessageArg{} : MessageArg{argument});
 }
 
-RL_COMPONENT(DelayedMessage, RL_FIELDS(seconds, target, operation, argument, unscaled))
+RL_COMPONENT(DelayedMessage, RL_FIELDS(seconds, target, operation, argument, unscaled), RL_RANGE(seconds, 0, 86400))
 
 }  // namespace rl

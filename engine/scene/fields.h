@@ -3,10 +3,13 @@
 // JSON value before anything is created (so a bad file loads nothing), applies it to a new
 // component, and after spawning points references into the copied tree at their copies.
 //
-// Values: bool; int (whole numbers only); float (any number); string; Vec2/Vec3/Vec4 as
+// Values: bool; int (whole numbers within int's range); float (any number within float's
+// range); string; Vec2/Vec3/Vec4 as
 // arrays of numbers; Quat as Euler degrees [x, y, z]; lists as arrays; object references as a
 // path of names ("Canvas/GameOver"; "." is the root of the prefab being read) or null;
 // component references as the path of the object that carries it; prefabs by name.
+#include <cmath>
+#include <limits>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -51,18 +54,50 @@ template <class T> struct FieldCodec;  // specialised per supported type
 
 namespace detail {
 inline bool isNumber(const nlohmann::json& v) { return v.is_number(); }
+// A fraction is not whole; a number too large for any integer type still is (it is refused
+// as out of range, not as a fraction). No cast: converting 1e30 to an integer is undefined.
 inline bool isWhole(const nlohmann::json& v) {
     if (v.is_number_integer()) return true;
     if (!v.is_number_float()) return false;
     const double d = v.get<double>();
-    return d == static_cast<double>(static_cast<long long>(d));
+    return std::isfinite(d) && std::trunc(d) == d;
 }
-inline bool numberArray(const nlohmann::json& v, std::size_t n) {
+// What a float field can hold: beyond it a value would read as infinity.
+inline bool fitsFloat(const nlohmann::json& v, std::string& why) {
+    const double d = v.get<double>();
+    if (std::isfinite(d) && std::fabs(d) <= static_cast<double>(std::numeric_limits<float>::max())) return true;
+    why = v.dump() + " is out of range for a number field";
+    return false;
+}
+inline bool numberArray(const nlohmann::json& v, std::size_t n, std::string& why) {
     if (!v.is_array() || v.size() != n) return false;
     for (const auto& e : v)
         if (!e.is_number()) return false;
+    for (std::size_t i = 0; i < n; ++i) {
+        std::string inner;
+        if (!fitsFloat(v[i], inner)) {
+            why = fmt::format("entry {}: {}", i, inner);
+            return false;
+        }
+    }
     return true;
 }
+
+// Tells reference fields (one, or a list of them) their name.
+template <class T> struct RefLabel {
+    static constexpr bool has = false;
+    static void set(T&, const char*) {}
+};
+template <class T> struct RefLabel<Ref<T>> {
+    static constexpr bool has = true;
+    static void set(Ref<T>& r, const char* label) { r.setLabel(label); }
+};
+template <class T> struct RefLabel<std::vector<Ref<T>>> {
+    static constexpr bool has = true;
+    static void set(std::vector<Ref<T>>& list, const char* label) {
+        for (auto& r : list) r.setLabel(label);
+    }
+};
 }  // namespace detail
 
 template <> struct FieldCodec<bool> {
@@ -77,17 +112,18 @@ template <> struct FieldCodec<int> {
         if (!detail::isWhole(v)) return false;
         const double d = v.get<double>();
         if (d < -2147483648.0 || d > 2147483647.0) {
-            why = "the number is out of range for a whole-number field";
+            why = v.dump() + " is out of range for a whole-number field";
             return false;
         }
         return true;
     }
+    // Checked first: the value lies within int's range, so the cast is exact.
     static void apply(int& f, const nlohmann::json& v, FieldContext&) { f = static_cast<int>(v.get<double>()); }
 };
 
 template <> struct FieldCodec<float> {
     static std::string expected() { return "a number"; }
-    static bool check(const nlohmann::json& v, FieldContext&, std::string&) { return v.is_number(); }
+    static bool check(const nlohmann::json& v, FieldContext&, std::string& why) { return v.is_number() && detail::fitsFloat(v, why); }
     static void apply(float& f, const nlohmann::json& v, FieldContext&) { f = v.get<float>(); }
 };
 
@@ -105,7 +141,7 @@ template <> struct FieldCodec<Name> {
 
 template <int N, class V> struct VectorCodec {
     static std::string expected() { return fmt::format("a list of {} numbers", N); }
-    static bool check(const nlohmann::json& v, FieldContext&, std::string&) { return detail::numberArray(v, N); }
+    static bool check(const nlohmann::json& v, FieldContext&, std::string& why) { return detail::numberArray(v, N, why); }
     static void apply(V& f, const nlohmann::json& v, FieldContext&) {
         for (int i = 0; i < N; ++i) f[i] = v[static_cast<std::size_t>(i)].get<float>();
     }
@@ -116,7 +152,7 @@ template <> struct FieldCodec<Vec4> : VectorCodec<4, Vec4> {};
 
 template <> struct FieldCodec<Quat> {
     static std::string expected() { return "Euler angles in degrees [x, y, z]"; }
-    static bool check(const nlohmann::json& v, FieldContext&, std::string&) { return detail::numberArray(v, 3); }
+    static bool check(const nlohmann::json& v, FieldContext&, std::string& why) { return detail::numberArray(v, 3, why); }
     static void apply(Quat& f, const nlohmann::json& v, FieldContext&) {
         f = fromEuler(Vec3(v[0].get<float>(), v[1].get<float>(), v[2].get<float>()));
     }

@@ -1,5 +1,7 @@
 #include "engine/scene/ref.h"
 
+#include <string>
+
 namespace rl {
 
 Referable::Referable() {
@@ -20,6 +22,11 @@ Referable::~Referable() {
     s.target = nullptr;
     ++s.generation;  // every Ref to this slot now reads as gone
     detail::refFreeSlots.push_back(handle_.slot);
+}
+
+void throwMissing(const char* label, bool wasSet) {
+    const char* what = wasSet ? "a reference whose target has been removed was followed" : "an unset reference was followed";
+    throw MissingReference(label ? std::string(label) + ": " + what : std::string(what));
 }
 
 }  // namespace rl

@@ -46,17 +46,29 @@ private:
     Handle handle_;
 };
 
+// Throws MissingReference: "Enemy.target: an unset reference was followed".
+[[noreturn]] void throwMissing(const char* label, bool wasSet);
+
 // A reference to a scene object or component. get() is nullptr when unset or gone;
 // -> and * throw MissingReference instead, which ends the current step of the caller.
+// A designer field's reference carries the field's name ("Enemy.target") for that line: a
+// copy takes it along, while assigning a target to a reference keeps the reference's own.
 template <class T> class Ref {
 public:
     Ref() = default;
     Ref(std::nullptr_t) {}  // NOLINT(google-explicit-constructor)
     Ref(T* target) : handle_(target ? static_cast<const Referable*>(target)->handle() : Handle{}) {}  // NOLINT
     Ref(T& target) : Ref(&target) {}  // NOLINT
+    Ref(const Ref& other) = default;
+    Ref& operator=(const Ref& other) {
+        handle_ = other.handle_;
+        return *this;
+    }
 
     template <class U> requires std::is_convertible_v<U*, T*>
-    Ref(const Ref<U>& other) : Ref(other.get()) {}  // NOLINT
+    Ref(const Ref<U>& other) : Ref(other.get()) {  // NOLINT
+        label_ = other.label();
+    }
 
     T* get() const { return static_cast<T*>(Referable::resolve(handle_)); }
     T* operator->() const { return &require(); }
@@ -67,18 +79,22 @@ public:
     bool wasSet() const { return handle_.slot != 0; }
     void reset() { handle_ = {}; }
 
+    // The designer field this reference is, "Class.field", or nullptr.
+    const char* label() const { return label_; }
+    void setLabel(const char* label) { label_ = label; }
+
     friend bool operator==(const Ref& a, const Ref& b) { return a.get() == b.get(); }
     friend bool operator==(const Ref& a, const T* b) { return a.get() == b; }
 
     T& require() const {
         T* p = get();
-        if (!p) throw MissingReference(wasSet() ? "a reference whose target has been removed was followed"
-                                                : "an unset reference was followed");
+        if (!p) throwMissing(label_, wasSet());
         return *p;
     }
 
 private:
     Handle handle_;
+    const char* label_ = nullptr;
 };
 
 }  // namespace rl

@@ -13,6 +13,11 @@
 //   RL_COMPONENT_BASE(GunShooter, RL_FIELDS(aimFOV, ...), RL_OPERATIONS(doRetract, ...))
 //   RL_COMPONENT(CXshooter, RL_BASE(GunShooter), RL_FIELDS(silencer, ...), RL_OPERATIONS(silencerEquip))
 //
+// A number field (or a list or vector of numbers) may declare the values a scene file may give
+// it; a file with a value outside is refused. Counts and sizes that allocate declare one:
+//
+//   RL_COMPONENT(Burst, RL_FIELDS(count, duration), RL_RANGE(count, 0, 500), RL_RANGE(duration, 0, 60))
+//
 // Operations take no argument or one of float, int, bool, std::string (by value or const
 // reference); one returning a Sequence is started as a timed sequence of the receiver.
 // A list holds at most 64 names; a longer one does not compile.
@@ -107,13 +112,32 @@ bool checkField(const nlohmann::json& v, FieldContext& ctx, std::string& why) {
     using T = typename MemberTraits<decltype(M)>::Type;
     return FieldCodec<T>::check(v, ctx, why);
 }
+// "Class.field", kept for the life of the program: references point at it.
+template <class C, auto M>
+std::string& fieldLabel() {
+    static std::string label;
+    return label;
+}
+template <class C, auto M>
+void labelField(Component& c) {
+    using T = typename MemberTraits<decltype(M)>::Type;
+    RefLabel<T>::set(static_cast<C&>(c).*M, fieldLabel<C, M>().c_str());
+}
 // `C` is the registered class: the member may belong to one of its bases (a component that
 // also derives from a plain struct of settings registers the struct's fields as its own).
 template <class C, auto M>
 void applyField(Component& c, const nlohmann::json& v, FieldContext& ctx) {
     using T = typename MemberTraits<decltype(M)>::Type;
     FieldCodec<T>::apply(static_cast<C&>(c).*M, v, ctx);
+    if constexpr (RefLabel<T>::has) labelField<C, M>(c);  // a list's entries are new
 }
+
+// Numbers, and lists and vectors of them, may declare a range.
+template <class T> struct Rangeable : std::bool_constant<std::is_same_v<T, int> || std::is_same_v<T, float>> {};
+template <> struct Rangeable<Vec2> : std::true_type {};
+template <> struct Rangeable<Vec3> : std::true_type {};
+template <> struct Rangeable<Vec4> : std::true_type {};
+template <class T> struct Rangeable<std::vector<T>> : Rangeable<T> {};
 template <class C, auto M>
 void remapField(Component& c, const RemapContext& ctx) {
     using T = typename MemberTraits<decltype(M)>::Type;
@@ -125,7 +149,7 @@ void remapField(Component& c, const RemapContext& ctx) {
 template <class C>
 class ClassBuilder {
 public:
-    explicit ClassBuilder(ComponentTable& cls) : cls_(cls) {}
+    ClassBuilder(ComponentTable& cls, const char* className) : cls_(cls), className_(className) {}
 
     // C inherits the fields and operations of B's table.
     template <class B>
@@ -138,8 +162,27 @@ public:
     void field(const char* name) {
         using T = typename detail::MemberTraits<decltype(M)>::Type;
         // The description is made when an error needs it: it may name classes registered later.
-        cls_.fields.push_back(
-            {name, &FieldCodec<T>::expected, &detail::checkField<M>, &detail::applyField<C, M>, &detail::remapField<C, M>});
+        FieldInfo f{name, &FieldCodec<T>::expected, {&detail::checkField<M>}, &detail::applyField<C, M>, &detail::remapField<C, M>};
+        if constexpr (detail::RefLabel<T>::has) {
+            detail::fieldLabel<C, M>() = std::string(className_) + "." + name;
+            f.label = &detail::labelField<C, M>;
+        }
+        cls_.fields.push_back(std::move(f));
+    }
+    // The values a scene file may give the field M (listed before, in RL_FIELDS): `min` to
+    // `max`, both included; for a list or vector, each entry.
+    template <auto M>
+    void range(const char* name, double min, double max) {
+        using T = typename detail::MemberTraits<decltype(M)>::Type;
+        static_assert(detail::Rangeable<T>::value, "RL_RANGE takes a number field, or a list or vector of numbers");
+        for (FieldInfo& f : cls_.fields)
+            if (f.name == name) {
+                f.check.ranged = true;
+                f.check.min = min;
+                f.check.max = max;
+                return;
+            }
+        throw std::logic_error(std::string(className_) + "." + name + " has a range but is not listed in RL_FIELDS");
     }
     template <auto F>
     void operation(const char* name) {
@@ -148,6 +191,7 @@ public:
 
 private:
     ComponentTable& cls_;
+    const char* className_;
 };
 
 template <class C>
@@ -156,13 +200,18 @@ const ComponentClass& registerComponentClass(const char* name, void (*describe)(
     static ComponentClass cls = [&] {
         ComponentClass c;
         c.name = name;
-        c.create = [] { return std::unique_ptr<Component>(new C()); };
+        c.create = [] {
+            std::unique_ptr<Component> made(new C());
+            for (const FieldInfo& f : classOf<C>().fields)
+                if (f.label) f.label(*made);
+            return made;
+        };
         c.clone = [](const Component& original) { return std::unique_ptr<Component>(new C(static_cast<const C&>(original))); };
         // Only classes with their own frame / late / GUI step join those per-frame lists.
         c.hasFrame = !std::is_same_v<decltype(&C::frame), void (Component::*)()>;
         c.hasLateFrame = !std::is_same_v<decltype(&C::lateFrame), void (Component::*)()>;
         c.hasGui = !std::is_same_v<decltype(&C::gui), void (Component::*)()>;
-        ClassBuilder<C> b(c);
+        ClassBuilder<C> b(c, name);
         describe(b);
         return c;
     }();
@@ -171,11 +220,11 @@ const ComponentClass& registerComponentClass(const char* name, void (*describe)(
 }
 
 template <class C>
-const ComponentTable& registerBaseTable(void (*describe)(ClassBuilder<C>&)) {
+const ComponentTable& registerBaseTable(const char* name, void (*describe)(ClassBuilder<C>&)) {
     static_assert(std::is_base_of_v<Component, C>, "components derive from rl::Component");
     static ComponentTable table = [&] {
         ComponentTable t;
-        ClassBuilder<C> b(t);
+        ClassBuilder<C> b(t, name);
         describe(b);
         return t;
     }();
@@ -280,6 +329,8 @@ const ComponentTable& registerBaseTable(void (*describe)(ClassBuilder<C>&)) {
 #define RL_OPERATION_(m) b.template operation<&Self::m>(#m),
 #define RL_FIELDS(...) (RL_EACH(RL_FIELD_, __VA_ARGS__) void())
 #define RL_OPERATIONS(...) (RL_EACH(RL_OPERATION_, __VA_ARGS__) void())
+// RL_RANGE(field, min, max): stands after RL_FIELDS, one per ranged field.
+#define RL_RANGE(m, min, max) (b.template range<&Self::m>(#m, (min), (max)), void())
 
 // RL_BASE(Base): the class inherits Base's table (declared with RL_COMPONENT_BASE, or Base's own
 // RL_COMPONENT); stands beside RL_FIELDS and RL_OPERATIONS.
@@ -300,7 +351,7 @@ const ComponentTable& registerBaseTable(void (*describe)(ClassBuilder<C>&)) {
 // cannot name the base itself.
 #define RL_COMPONENT_BASE(Class, ...)                                                   \
     [[maybe_unused]] static const ::rl::ComponentTable& RL_CAT(rlBaseTable_, Class) = \
-        ::rl::registerBaseTable<Class>([](::rl::ClassBuilder<Class>& b) {             \
+        ::rl::registerBaseTable<Class>(#Class, [](::rl::ClassBuilder<Class>& b) {     \
             using Self = Class;                                                        \
             (void)sizeof(Self);                                                        \
             (void)b;                                                                   \

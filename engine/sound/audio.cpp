@@ -294,7 +294,9 @@ void AudioSystem::sceneLoaded(Scene&, ScenePreparation*) {
     });
 }
 
-RL_COMPONENT(AudioSource, RL_FIELDS(clip, volume, pitch, loop, playOnAwake, spatialBlend, minDistance, maxDistance))
+RL_COMPONENT(AudioSource, RL_FIELDS(clip, volume, pitch, loop, playOnAwake, spatialBlend, minDistance, maxDistance),
+             RL_RANGE(volume, 0, 10), RL_RANGE(pitch, 0, 10), RL_RANGE(spatialBlend, 0, 1), RL_RANGE(minDistance, 0, 100000),
+             RL_RANGE(maxDistance, 0, 100000))
 RL_COMPONENT(AudioListener)
 
 }  // namespace rl

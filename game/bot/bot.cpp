@@ -491,4 +491,4 @@ void Bot::frameBegin() {
 
 }  // namespace bot
 
-RL_COMPONENT(BotBudget, RL_FIELDS(seconds))
+RL_COMPONENT(BotBudget, RL_FIELDS(seconds), RL_RANGE(seconds, 0, 86400))

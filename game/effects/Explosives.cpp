@@ -175,6 +175,7 @@ RL_COMPONENT(HitBarrel,
 RL_COMPONENT(RandomExplosion, RL_FIELDS(explosionObject, explosion, audioSource), RL_OPERATIONS(ExplosiveInScene))
 RL_COMPONENT(EffectInstantiate, RL_FIELDS(particleEffect, LargeEffect, explosionSound, titleTex),
              RL_OPERATIONS(RandomExplosion))
-RL_COMPONENT(explosionForce, RL_FIELDS(radius, power, waitTime, explodeSounds))
-RL_COMPONENT(DestroyEffect, RL_FIELDS(time))
-RL_COMPONENT(Grenade, RL_FIELDS(explosion, waitTime, hitpoints), RL_OPERATIONS(Damage))
+RL_COMPONENT(explosionForce, RL_FIELDS(radius, power, waitTime, explodeSounds), RL_RANGE(radius, 0, 1000),
+             RL_RANGE(waitTime, 0, 3600))
+RL_COMPONENT(DestroyEffect, RL_FIELDS(time), RL_RANGE(time, 0, 3600))
+RL_COMPONENT(Grenade, RL_FIELDS(explosion, waitTime, hitpoints), RL_RANGE(waitTime, 0, 3600), RL_OPERATIONS(Damage))

@@ -26,4 +26,4 @@ void FlashLight::frame() {
     light_->intensity = full_ * left * left;
 }
 
-RL_COMPONENT(FlashLight, RL_FIELDS(duration))
+RL_COMPONENT(FlashLight, RL_FIELDS(duration), RL_RANGE(duration, 0, 3600))

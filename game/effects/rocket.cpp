@@ -151,5 +151,7 @@ void Rocket::explode(rl::Vec3 point, const rl::RaycastHit* struck) {
     }
 }
 
-RL_COMPONENT(Rocket, RL_FIELDS(speed, drop, lifetime, radius, damage, explosion, trail, trailSpacing, flightAudio, flightSound))
+RL_COMPONENT(Rocket, RL_FIELDS(speed, drop, lifetime, radius, damage, explosion, trail, trailSpacing, flightAudio, flightSound),
+             RL_RANGE(speed, 0, 1000), RL_RANGE(lifetime, 0, 600), RL_RANGE(radius, 0, 1000), RL_RANGE(damage, 0, 1000000),
+             RL_RANGE(trailSpacing, 0.05, 1000))
 RL_COMPONENT(VehicleArmour, RL_FIELDS(rockets))

@@ -117,7 +117,7 @@ void RocketLauncher::frame() {
         reloadLeft_ = std::max(0.0f, reloadLeft_ - dt);
         if (!filled_ && reloadLeft_ <= 0.5f * reloadTime) {
             // Half-way: the next rocket is in (a partly filled tube gives nothing back).
-            const int taken = std::min(clipSize_, ammo);
+            const int taken = std::max(0, std::min(clipSize_, ammo));  // a negative count takes none
             currentammo = taken;
             ammo -= taken;
             filled_ = true;
@@ -244,7 +244,8 @@ void RocketLauncher::returnKick() {
 }
 
 RL_COMPONENT(RocketLauncher,
-             RL_FIELDS(normalposition, normalrotation, retractPos, runposition, raiseTime, reloadTime, recoil, kickBack, range, ammo,
-                       currentammo, rocket, muzzle, model, loadedNode, flash, myAudioSource, fireAudioSource, fireSound,
+             RL_FIELDS(normalposition, normalrotation, retractPos, runposition, raiseTime, reloadTime, recoil, kickBack, range,
+                       ammo, currentammo, rocket, muzzle, model, loadedNode, flash, myAudioSource, fireAudioSource, fireSound,
                        reloadSound, emptySound, readySound, recoilCamera, player),
-             RL_OPERATIONS(doRetract, doNormal, pickAmmo))
+             RL_RANGE(ammo, 0, 100000), RL_RANGE(currentammo, 0, 10000), RL_RANGE(range, 0, 100000), RL_RANGE(raiseTime, 0, 60),
+             RL_RANGE(reloadTime, 0, 60), RL_OPERATIONS(doRetract, doNormal, pickAmmo))

@@ -254,8 +254,9 @@ rl::Sequence GunShooter::setreload(float waitTime) {
     canaim = false;
     reloadStage_ = 1;
     co_await rl::wait(0.5f * waitTime);
-    // The rounds left in the clip are dropped, not put back into the reserve.
-    const int taken = std::min(clipSize, ammo);
+    // The rounds left in the clip are dropped, not put back into the reserve. Never less than
+    // none: a negative count must not grow the reserve (nor overflow it).
+    const int taken = std::max(0, std::min(clipSize, ammo));
     currentammo = taken;
     ammo -= taken;
     inventory->setAmmo(ammo);
@@ -304,11 +305,14 @@ rl::Sequence GunShooter::useRig(rl::ObjectRef rigRef, rl::Name message, rl::Name
     rigRef->setActive(false);
 }
 
-RL_COMPONENT_BASE(GunShooter,
-                  RL_FIELDS(normalposition, aimposition, retractPos, aimFOV, normalFOV, weaponnormalFOV, weaponaimFOV, speed,
-                            myAudioSource, fireAudioSource, emptySound, fireSound, readySound, reloadSound, projectilecount,
-                            spreadNormal, spreadAim, force, range, recoil, fireAnim, fireAnimSpeed, reloadAnim, readyAnim, hideAnim,
-                            shell, shellPos, shellejectdelay, ammo, currentammo, clipSize, muzzle, clipShell, weaponcamera,
-                            recoilCamera, runXrotation, runYrotation, runposition, grenadethrower, rayfirer, player),
-                  RL_OPERATIONS(doRetract, doNormal, pickAmmo, ejectshell, deactivateShell, setreload, flashthemuzzle,
-                                setThrowGrenade))
+RL_COMPONENT_BASE(
+    GunShooter,
+    RL_FIELDS(normalposition, aimposition, retractPos, aimFOV, normalFOV, weaponnormalFOV, weaponaimFOV, speed, myAudioSource,
+              fireAudioSource, emptySound, fireSound, readySound, reloadSound, projectilecount, spreadNormal, spreadAim, force,
+              range, recoil, fireAnim, fireAnimSpeed, reloadAnim, readyAnim, hideAnim, shell, shellPos, shellejectdelay, ammo,
+              currentammo, clipSize, muzzle, clipShell, weaponcamera, recoilCamera, runXrotation, runYrotation, runposition,
+              grenadethrower, rayfirer, player),
+    RL_RANGE(ammo, 0, 100000), RL_RANGE(currentammo, 0, 10000), RL_RANGE(clipSize, 0, 10000), RL_RANGE(projectilecount, 0, 100),
+    RL_RANGE(aimFOV, 1, 179), RL_RANGE(normalFOV, 1, 179), RL_RANGE(weaponnormalFOV, 1, 179), RL_RANGE(weaponaimFOV, 1, 179),
+    RL_RANGE(range, 0, 100000), RL_RANGE(shellejectdelay, 0, 60),
+    RL_OPERATIONS(doRetract, doNormal, pickAmmo, ejectshell, deactivateShell, setreload, flashthemuzzle, setThrowGrenade))

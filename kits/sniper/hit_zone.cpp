@@ -37,5 +37,6 @@ int HitZone::pointsFor(int damage) const {
     return static_cast<int>(std::clamp(points, lo, hi));
 }
 
-RL_COMPONENT(HitZoneTarget, RL_FIELDS(hitPoints, body, bodyLifeTime, deathMessage))
+RL_COMPONENT(HitZoneTarget, RL_FIELDS(hitPoints, body, bodyLifeTime, deathMessage), RL_RANGE(hitPoints, 0, 1000000),
+             RL_RANGE(bodyLifeTime, 0, 3600))
 RL_COMPONENT(HitZone, RL_FIELDS(target, multiplier))

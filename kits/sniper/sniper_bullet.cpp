@@ -213,5 +213,5 @@ bool SniperBullet::followed() const {
 
 bool SniperBullet::spent() const { return spent_; }
 
-RL_COMPONENT(SniperBullet, RL_FIELDS(speed, gravityScale, maxDistance, impactEffect, impactLifeTime, damage,
-                                     windResponse, wind))
+RL_COMPONENT(SniperBullet, RL_FIELDS(speed, gravityScale, maxDistance, impactEffect, impactLifeTime, damage, windResponse, wind),
+             RL_RANGE(damage, 0, 1000000), RL_RANGE(impactLifeTime, 0, 3600))

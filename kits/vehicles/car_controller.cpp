@@ -236,9 +236,9 @@ void CarController::fixedStep(float seconds) {
 }
 
 RL_COMPONENT(CarController,
-             RL_FIELDS(wheelPositions, track, wheelbase, wheelHeight, wheelRadius, suspensionRestLength,
-                       suspensionStiffness, suspensionDamping, frictionSlip, rollInfluence, maxSteerAngle,
-                       fullTorqueOverAllWheels, reverseTorque, brakeTorque, handbrakeTorque, topSpeed,
-                       reverseTopSpeed, noOfGears, fourWheelDrive))
+             RL_FIELDS(wheelPositions, track, wheelbase, wheelHeight, wheelRadius, suspensionRestLength, suspensionStiffness,
+                       suspensionDamping, frictionSlip, rollInfluence, maxSteerAngle, fullTorqueOverAllWheels, reverseTorque,
+                       brakeTorque, handbrakeTorque, topSpeed, reverseTopSpeed, noOfGears, fourWheelDrive),
+             RL_RANGE(noOfGears, 1, 10), RL_RANGE(wheelPositions, -100, 100))
 
 }  // namespace vehicles

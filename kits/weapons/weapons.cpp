@@ -211,11 +211,11 @@ void LadderVolume::onDisable() {
     climber_.reset();
 }
 
-RL_COMPONENT(WeaponInventory, RL_FIELDS(weapons, currentWeapon, crosshair, clipText, ammoText, grenades, hideWeapons,
-                                           switchedElsewhere),
-             RL_OPERATIONS(SwitchWeapon))
+RL_COMPONENT(WeaponInventory,
+             RL_FIELDS(weapons, currentWeapon, crosshair, clipText, ammoText, grenades, hideWeapons, switchedElsewhere),
+             RL_RANGE(grenades, 0, 1000), RL_OPERATIONS(SwitchWeapon))
 RL_COMPONENT(GrenadeRig, RL_FIELDS(grenade, launchPoint, throwVelocity, launchDelay, throwSound, audioSource),
-             RL_OPERATIONS(throwstuff))
-RL_COMPONENT(KnifeRig, RL_FIELDS(firer, strikeDelay, swingSound, audioSource), RL_OPERATIONS(melee))
-RL_COMPONENT(AmmoPickup, RL_FIELDS(weapon, amount, pickupSound))
+             RL_RANGE(launchDelay, 0, 60), RL_OPERATIONS(throwstuff))
+RL_COMPONENT(KnifeRig, RL_FIELDS(firer, strikeDelay, swingSound, audioSource), RL_RANGE(strikeDelay, 0, 60), RL_OPERATIONS(melee))
+RL_COMPONENT(AmmoPickup, RL_FIELDS(weapon, amount, pickupSound), RL_RANGE(amount, 0, 100000))
 RL_COMPONENT(LadderVolume, RL_FIELDS(bottom, top))
