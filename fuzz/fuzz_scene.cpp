@@ -4,7 +4,6 @@
 // An input that is a JSON object with "objects" is a scene file; anything else is a prefab,
 // placed once by a scene of its own. Both go through the content folder's own loading: a
 // folder that links every shipped file, with the prefab beside the shipped ones.
-#include <cmath>
 #include <cstdlib>
 #include <exception>
 #include <filesystem>
@@ -42,16 +41,6 @@ void makeContentCopy() {
         fs::create_symlink(entry.path(), copy / "prefabs" / entry.path().filename());
 }
 
-// Known and reported, skipped until mended (fuzz/known/): a number past the range of a 64-bit
-// integer, which the designer-field reader converts to one to see whether it is whole
-// (engine/scene/fields.h), as does the navigation build with a box that size.
-bool holdsHugeNumber(const nlohmann::json& v) {
-    if (v.is_number_float()) return !(std::fabs(v.get<double>()) < 9.2e18);
-    if (v.is_structured())
-        for (const auto& child : v)
-            if (holdsHugeNumber(child)) return true;
-    return false;
-}
 
 }  // namespace
 
@@ -65,7 +54,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const fs::path prefab = contentCopy() / "prefabs" / (std::string(kPrefab) + ".json");
     const fs::path scene = rl::fuzz::scratch() / "scene.json";
     const nlohmann::json doc = nlohmann::json::parse(data, data + size, nullptr, false);
-    if (holdsHugeNumber(doc)) return 0;
     if (doc.is_object() && doc.contains("objects")) {
         // A scene naming the fuzzed prefab finds none, as it would on any run.
         fs::remove(prefab);
