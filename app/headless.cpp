@@ -67,7 +67,9 @@ std::string usage() {
            "                       four fifths of the screen; a size larger than the screen is shrunk to fit)\n"
            "  --fullscreen         fill the monitor, at its own resolution\n"
            "  --touch              the mouse works the on-screen touch controls\n"
-           "  --debug-overlay      show draw calls, triangles and frame time\n";
+           "  --debug-overlay      show draw calls, triangles and frame time\n"
+           "  --fixed-step         the same frames as the headless run: 1/F s of game time per drawn frame\n"
+           "                       (--fps, default 60), scenes loaded frame by frame, focus loss ignored\n";
 }
 
 std::optional<RunOptions> parseOptions(const std::vector<std::string>& args, std::string& error) {
@@ -86,6 +88,7 @@ std::optional<RunOptions> parseOptions(const std::vector<std::string>& args, std
         else if (a == "--bot") o.bot = true;
         else if (a == "--touch") o.touch = true;
         else if (a == "--debug-overlay") o.debugOverlay = true;
+        else if (a == "--fixed-step") o.fixedStep = true;
         else if (a == "--fullscreen") o.fullscreen = true;
         else if (a == "--screenshot") {
             auto v = value();
@@ -184,8 +187,8 @@ std::optional<RunOptions> parseOptions(const std::vector<std::string>& args, std
         error = "--seconds and --frames cannot be combined";
         return std::nullopt;
     }
-    if (o.headless && (o.screenshot || o.touch || o.debugOverlay || o.windowSize || o.fullscreen)) {
-        error = "--screenshot, --touch, --debug-overlay, --window and --fullscreen need the window (leave out --headless)";
+    if (o.headless && (o.screenshot || o.touch || o.debugOverlay || o.fixedStep || o.windowSize || o.fullscreen)) {
+        error = "--screenshot, --touch, --debug-overlay, --fixed-step, --window and --fullscreen need the window (leave out --headless)";
         return std::nullopt;
     }
     if (o.replay) {

@@ -42,6 +42,9 @@ struct RunOptions {
     std::optional<std::filesystem::path> screenshot;  // a PNG of the last frame run (--frames N)
     bool touch = false;         // the mouse drives the on-screen touch controls
     bool debugOverlay = false;  // draw calls, triangles and frame time over the game
+    // The headless run's frames in the window: a fixed clock (1/fps per drawn frame), scene
+    // loads step by step instead of on the loader thread, and focus loss ignored.
+    bool fixedStep = false;
 };
 
 // Parses the command line; on a fault returns nullopt with one line in `error`.

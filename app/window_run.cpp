@@ -61,7 +61,7 @@ int runWindowed(const RunOptions& options) {
     if (options.content) engineOptions.contentDir = *options.content;
     // A loader thread keeps the window drawing; a recorded session loads stage by stage, as the
     // replay will, since a thread's timing would decide the frame a scene arrives.
-    engineOptions.deterministicLoads = options.record.has_value();
+    engineOptions.deterministicLoads = options.record.has_value() || options.fixedStep;
     rl::Engine engine(engineOptions);
     ads::Advertising::instance().configureFromFolder(engine.content().dir());
     if (options.adsReady) ads::Advertising::instance().makeEverythingReady();
@@ -104,8 +104,9 @@ int runWindowed(const RunOptions& options) {
     // With --fps the window keeps the headless runner's clock: frame N of a screenshot is the
     // same moment of game time however slowly this machine draws, and a player can try the
     // game at 30 or 120 frames per second on any screen.
-    const double fixedDt = options.fpsGiven ? 1.0 / options.fps : 0.0;
-    const double clockFps = options.fpsGiven ? options.fps : 60.0;
+    const bool fixedClock = options.fpsGiven || options.fixedStep;
+    const double fixedDt = 1.0 / options.fps;
+    const double clockFps = fixedClock ? options.fps : 60.0;
     const std::int64_t frameLimit = options.frames    ? *options.frames
                                     : options.seconds ? static_cast<std::int64_t>(std::ceil(*options.seconds * clockFps - 1e-9))
                                                       : -1;
@@ -115,13 +116,13 @@ int runWindowed(const RunOptions& options) {
     while (!window.shouldClose() && !engine.quitRequested() && (frameLimit < 0 || frame < frameLimit)) {
         window.pollEvents();
         const double now = window.secondsSinceStart();
-        const float dt = static_cast<float>(options.fpsGiven ? fixedDt : std::clamp(now - last, 0.0, kLongestFrame));
+        const float dt = static_cast<float>(fixedClock ? fixedDt : std::clamp(now - last, 0.0, kLongestFrame));
         last = now;
         rl::Screen::width = std::max(window.width(), 1);
         rl::Screen::height = std::max(window.height(), 1);
 
         // Away from the window the game holds still and says nothing.
-        const bool focused = window.focused() || options.screenshot.has_value();
+        const bool focused = window.focused() || options.screenshot.has_value() || options.fixedStep;
         if (!focused) {
             if (wasFocused) {
                 engine.system<rl::AudioSystem>().backend().setListener({}, {1, 0, 0, 0}, 0, true);

@@ -192,4 +192,25 @@ TEST_F(WindowScenario, WithTheBotTheWindowPlaysTheLevelAsTheHeadlessBotDoes) {
             << window["player"].dump() << " against " << headless["player"].dump();
 }
 
+TEST_F(WindowScenario, WithAFixedStepTheWindowRunsTheHeadlessRunsFrames) {
+    // Two seconds with the bot, twice in the window: the same report as the headless run,
+    // clock, player and bot alike, and frame for frame the same picture.
+    for (const char* shot : {"one.png", "two.png"}) {
+        const std::string report = std::string(shot) + ".json";
+        ASSERT_EQ(underX(game("--fixed-step --bot --seconds 2 --screenshot " + quote(path(shot).string()) + " --report " +
+                              quote(path(report).string()))),
+                  0)
+            << read(path("x.log"));
+    }
+    const RunResult r = run({"--headless", "--scene", "Level1.1", "--bot", "--seconds", "2", "--prefs", path("headless-prefs.json").string(),
+                             "--report", path("headless.json").string()});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const nlohmann::json headless = readJson(path("headless.json"));
+    EXPECT_NEAR(headless["gameTime"].get<double>(), 2.0, 1e-4);
+    for (const char* report : {"one.png.json", "two.png.json"}) EXPECT_EQ(readJson(path(report)), headless) << report;
+    const std::string one = read(path("one.png"));
+    EXPECT_GT(one.size(), 1000u);
+    EXPECT_TRUE(one == read(path("two.png")));
+}
+
 }  // namespace
