@@ -57,6 +57,7 @@ std::string usage() {
            "  --log-level L        trace, debug, info, warn or error (default info; the console shows\n"
            "                       warnings and errors unless this asks for more without --log)\n"
            "  --report FILE        write a JSON report at exit\n"
+           "  --watch PATH_OR_TAG  describe in the report every object of that path, name or tag (repeatable)\n"
            "  --ads-ready          every advertising network has every kind of advertisement ready\n"
            "  --bot                a bot plays the level through the player's inputs (its figures go in the report)\n"
            "  --record FILE        record the session as a demo (in the window too)\n"
@@ -113,6 +114,11 @@ std::optional<RunOptions> parseOptions(const std::vector<std::string>& args, std
             auto v = value();
             if (!v) return std::nullopt;
             (a == "--record" ? o.record : o.replay) = *v;
+        }
+        else if (a == "--watch") {
+            auto v = value();
+            if (!v) return std::nullopt;
+            o.watches.push_back(*v);
         }
         else if (a == "--help" || a == "-h") o.help = true;
         else if (a == "--scene") {
@@ -274,7 +280,7 @@ int runHeadless(const RunOptions& options) {
         }
         if (recorder && !recorder->finish()) return fail("cannot write the demo to " + options.record->string());
 
-        const nlohmann::json report = makeReport(engine, ran);
+        const nlohmann::json report = makeReport(engine, ran, options.watches);
         if (options.report) {
             std::ofstream out(*options.report, std::ios::trunc);
             if (!out || !(out << report.dump(2) << '\n')) return fail("cannot write the report to " + options.report->string());
@@ -369,7 +375,7 @@ int runReplay(const RunOptions& options) {
         if (demo::hashState(engine).all != recorded.finalHash)
             return fail(fmt::format("{}:{}: frame {}: the final state differs from the recording", file, recorded.endLine, ran));
 
-        const nlohmann::json report = makeReport(engine, ran);
+        const nlohmann::json report = makeReport(engine, ran, options.watches);
         if (options.report) {
             std::ofstream out(*options.report, std::ios::trunc);
             if (!out || !(out << report.dump(2) << '\n')) return fail("cannot write the report to " + options.report->string());

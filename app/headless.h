@@ -34,6 +34,7 @@ struct RunOptions {
     // Demos: record this session, or replay a recorded one headless (see app/demo.h).
     std::optional<std::filesystem::path> record;
     std::optional<std::filesystem::path> replay;
+    std::vector<std::string> watches;  // --watch PATH_OR_TAG: objects described in the report
     bool help = false;
     // The console keeps to warnings and errors even with --log-level: the play command's demo,
     // where the game's diagnostic lines would bury its summary.

@@ -4,10 +4,12 @@
 
 #include <fmt/format.h>
 
+#include "engine/base/log.h"
 #include "engine/engine.h"
 #include "engine/interface/gui.h"
 #include "engine/interface/pressables.h"
 #include "engine/render/render_stats.h"
+#include "engine/scene/fields.h"
 #include "game/bot/bot.h"
 #include "game/core/names.h"
 #include "game/core/tags.h"
@@ -25,12 +27,6 @@ nlohmann::json shown(const rl::ObjectRef& ref) {
     return o ? nlohmann::json(o->activeInHierarchy()) : nlohmann::json(nullptr);
 }
 
-// "Canvas/Level1": the names from the top of the scene.
-std::string pathOf(const rl::SceneObject& o) {
-    std::string path(o.name());
-    for (const rl::SceneObject* p = o.parent(); p; p = p->parent()) path = std::string(p->name()) + "/" + path;
-    return path;
-}
 
 // What a finger can press now, where it is (reference layout) and whether something on top
 // takes a touch at its middle: what a bot or a black-box test needs to find its way.
@@ -39,7 +35,7 @@ nlohmann::json pressable(const rl::Scene& scene) {
     json out = json::array();
     const std::vector<rl::Graphic*> elements = rl::pressableElements(scene);
     for (rl::Graphic* g : elements) {
-        json e = {{"path", pathOf(g->object())},
+        json e = {{"path", rl::objectPath(g->object())},
                   {"rect", {g->position.x, g->position.y, g->size.x, g->size.y}},
                   {"covered", rl::pressableAt(elements, g->position + g->size * 0.5f) != g}};
         if (const auto* b = dynamic_cast<const rl::UIButton*>(g)) {
@@ -55,7 +51,27 @@ nlohmann::json pressable(const rl::Scene& scene) {
 
 }  // namespace
 
-nlohmann::json makeReport(rl::Engine& engine, std::int64_t framesRun) {
+nlohmann::json watchObjects(const rl::Scene& scene, const std::string& what) {
+    using nlohmann::json;
+    json matches = json::array();
+    const std::string suffix = "/" + what;
+    scene.forEachObject([&](rl::SceneObject& o) {
+        const std::string path = rl::objectPath(o);
+        const bool byPath = path == what || (path.size() > suffix.size() && path.compare(path.size() - suffix.size(), suffix.size(), suffix) == 0);
+        if (!byPath && o.tag().str() != what) return;
+        json one;
+        o.describe(one);
+        matches.push_back(std::move(one));
+    });
+    json w = {{"watch", what}, {"matches", std::move(matches)}};
+    if (w["matches"].empty()) {
+        w["note"] = fmt::format("nothing in {} has the path, name or tag \"{}\"", scene.name(), what);
+        rl::Log::warn("watch \"{}\": nothing in {} has that path, name or tag", what, scene.name());
+    }
+    return w;
+}
+
+nlohmann::json makeReport(rl::Engine& engine, std::int64_t framesRun, const std::vector<std::string>& watches) {
     using nlohmann::json;
     const rl::GameClock& clock = engine.clock();
     rl::Scene& scene = engine.scene();
@@ -127,6 +143,12 @@ nlohmann::json makeReport(rl::Engine& engine, std::int64_t framesRun) {
     r["preferences"] = engine.preferences().toJson();
     // Only a run with the bot has its figures, so other reports stay as they were.
     if (const bot::Bot* b = bot::Bot::running()) r["bot"] = b->report();
+    // Only a run with watches has the block, so other reports stay as they were.
+    if (!watches.empty()) {
+        json w = json::array();
+        for (const std::string& what : watches) w.push_back(watchObjects(scene, what));
+        r["watch"] = std::move(w);
+    }
     return r;
 }
 

@@ -166,7 +166,7 @@ int runWindowed(const RunOptions& options) {
     if (engine.preferences().writable()) engine.preferences().save();
     if (options.report) {
         std::ofstream out(*options.report, std::ios::trunc);
-        out << makeReport(engine, frame).dump(2) << '\n';
+        out << makeReport(engine, frame, options.watches).dump(2) << '\n';
     }
     rl::Log::closeFile();
     return 0;

@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/base/log.h"
+#include "engine/content/scene_file.h"
 #include "engine/engine.h"
 #include "engine/scene/guard.h"
 #include "engine/scene/object.h"
@@ -142,6 +143,38 @@ const Component& ComponentClass::prototype() const {
 // --- components ---
 
 Component::~Component() = default;
+
+void Component::describeFields(nlohmann::json& out) const {
+    out = nlohmann::json::object();
+    if (!class_) return;
+    for (const FieldInfo& f : class_->fields) {
+        nlohmann::json value;
+        if (f.write) f.write(*this, value);
+        out[f.name] = std::move(value);
+    }
+}
+
+void Component::describe(nlohmann::json& out) const {
+    out = nlohmann::json::object();
+    out["class"] = class_ ? class_->name : std::string("?");
+    out["enabled"] = enabled_;
+    describeFields(out["fields"]);
+    nlohmann::json state = nlohmann::json::object();
+    describeState(state);
+    out["state"] = std::move(state);
+}
+
+// --- writing field values back ---
+
+std::string objectPath(const SceneObject& o) {
+    std::string path = o.name();
+    for (const SceneObject* p = o.parent(); p; p = p->parent()) path = p->name() + "/" + path;
+    return path;
+}
+
+void FieldCodec<PrefabRef>::write(const PrefabRef& f, nlohmann::json& out) {
+    out = f ? nlohmann::json(f->name) : nlohmann::json(nullptr);
+}
 
 void Component::setEnabled(bool enabled) {
     if (enabled_ == enabled) return;

@@ -51,6 +51,9 @@ struct FieldInfo {
     // For reference fields: tells the references their field's name ("Enemy.target"), for the
     // line logged when one is followed unset.
     void (*label)(Component& target) = nullptr;
+    // The field's value as a scene file would give it (a reference as the path of its object,
+    // a clip or prefab by name; null when unset or gone).
+    void (*write)(const Component& target, nlohmann::json& out) = nullptr;
 };
 
 struct OperationInfo {
@@ -149,6 +152,16 @@ public:
 
     // Shorthands for the object's lookups.
     template <class T> T* getComponent() const;
+
+    // What a tester sees of this component, for the report's watches, the trace and an
+    // inspector: {"class", "enabled", "fields": the designer fields as a scene file gives them,
+    // "state": what describeState adds}. Values only, never addresses, so two runs of the same
+    // inputs describe alike.
+    void describe(nlohmann::json& out) const;
+    void describeFields(nlohmann::json& out) const;
+    // The run-time state a class adds beside its designer fields (clip counts, a behaviour's
+    // state, ...): keys of `out`, an object. Nothing by default.
+    virtual void describeState(nlohmann::json& /*out*/) const {}
 
 private:
     friend class SceneObject;

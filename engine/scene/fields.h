@@ -8,6 +8,10 @@
 // arrays of numbers; Quat as Euler degrees [x, y, z]; lists as arrays; object references as a
 // path of names ("Canvas/GameOver"; "." is the root of the prefab being read) or null;
 // component references as the path of the object that carries it; prefabs by name.
+//
+// A codec may also write a value back the way a scene file gives it (`write`): what the
+// report's watches and an inspector show. A codec without one is written by writeValue: a
+// clip or other shared asset with a name by that name, a name type by its name, else null.
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -51,6 +55,18 @@ public:
 };
 
 template <class T> struct FieldCodec;  // specialised per supported type
+
+// "Canvas/GameOver": the names from the top of the scene down to `o`.
+std::string objectPath(const SceneObject& o);
+// A float as the shortest decimal that reads back as it (0.11f is 0.11, not 0.10999999940395355):
+// what a designer typed, and still the same bits for the same value.
+inline nlohmann::json shortest(float f) {
+    if (!std::isfinite(f)) return nullptr;
+    return std::stod(fmt::format("{}", f));
+}
+inline nlohmann::json shortest(Vec3 v) { return nlohmann::json::array({shortest(v.x), shortest(v.y), shortest(v.z)}); }
+// A field's value as a scene file gives it (see the top of this file).
+template <class T> void writeValue(const T& value, nlohmann::json& out);
 
 namespace detail {
 inline bool isNumber(const nlohmann::json& v) { return v.is_number(); }
@@ -104,6 +120,7 @@ template <> struct FieldCodec<bool> {
     static std::string expected() { return "true or false"; }
     static bool check(const nlohmann::json& v, FieldContext&, std::string&) { return v.is_boolean(); }
     static void apply(bool& f, const nlohmann::json& v, FieldContext&) { f = v.get<bool>(); }
+    static void write(bool f, nlohmann::json& out) { out = f; }
 };
 
 template <> struct FieldCodec<int> {
@@ -119,24 +136,28 @@ template <> struct FieldCodec<int> {
     }
     // Checked first: the value lies within int's range, so the cast is exact.
     static void apply(int& f, const nlohmann::json& v, FieldContext&) { f = static_cast<int>(v.get<double>()); }
+    static void write(int f, nlohmann::json& out) { out = f; }
 };
 
 template <> struct FieldCodec<float> {
     static std::string expected() { return "a number"; }
     static bool check(const nlohmann::json& v, FieldContext&, std::string& why) { return v.is_number() && detail::fitsFloat(v, why); }
     static void apply(float& f, const nlohmann::json& v, FieldContext&) { f = v.get<float>(); }
+    static void write(float f, nlohmann::json& out) { out = shortest(f); }
 };
 
 template <> struct FieldCodec<std::string> {
     static std::string expected() { return "a string"; }
     static bool check(const nlohmann::json& v, FieldContext&, std::string&) { return v.is_string(); }
     static void apply(std::string& f, const nlohmann::json& v, FieldContext&) { f = v.get<std::string>(); }
+    static void write(const std::string& f, nlohmann::json& out) { out = f; }
 };
 
 template <> struct FieldCodec<Name> {
     static std::string expected() { return "a string"; }
     static bool check(const nlohmann::json& v, FieldContext&, std::string&) { return v.is_string(); }
     static void apply(Name& f, const nlohmann::json& v, FieldContext&) { f = Name(v.get<std::string>()); }
+    static void write(const Name& f, nlohmann::json& out) { out = f.str(); }
 };
 
 template <int N, class V> struct VectorCodec {
@@ -144,6 +165,10 @@ template <int N, class V> struct VectorCodec {
     static bool check(const nlohmann::json& v, FieldContext&, std::string& why) { return detail::numberArray(v, N, why); }
     static void apply(V& f, const nlohmann::json& v, FieldContext&) {
         for (int i = 0; i < N; ++i) f[i] = v[static_cast<std::size_t>(i)].get<float>();
+    }
+    static void write(const V& f, nlohmann::json& out) {
+        out = nlohmann::json::array();
+        for (int i = 0; i < N; ++i) out.push_back(shortest(f[i]));
     }
 };
 template <> struct FieldCodec<Vec2> : VectorCodec<2, Vec2> {};
@@ -155,6 +180,9 @@ template <> struct FieldCodec<Quat> {
     static bool check(const nlohmann::json& v, FieldContext&, std::string& why) { return detail::numberArray(v, 3, why); }
     static void apply(Quat& f, const nlohmann::json& v, FieldContext&) {
         f = fromEuler(Vec3(v[0].get<float>(), v[1].get<float>(), v[2].get<float>()));
+    }
+    static void write(const Quat& f, nlohmann::json& out) {
+        out = shortest(toEuler(f));
     }
 };
 
@@ -187,6 +215,15 @@ template <class T> struct FieldCodec<std::vector<T>> {
         if constexpr (requires(T& t) { FieldCodec<T>::remap(t, ctx); })
             for (auto& e : f) FieldCodec<T>::remap(e, ctx);
     }
+    static void write(const std::vector<T>& f, nlohmann::json& out) {
+        out = nlohmann::json::array();
+        for (const auto& e : f) {
+            nlohmann::json one;
+            if constexpr (std::is_same_v<T, bool>) writeValue<bool>(static_cast<bool>(e), one);
+            else writeValue<T>(e, one);
+            out.push_back(std::move(one));
+        }
+    }
 };
 
 template <> struct FieldCodec<ObjectRef> {
@@ -202,6 +239,10 @@ template <> struct FieldCodec<ObjectRef> {
         f = node ? ctx.objectFor(*node) : nullptr;
     }
     static void remap(ObjectRef& f, const RemapContext& ctx) { f = ctx.map(f.get()); }
+    static void write(const ObjectRef& f, nlohmann::json& out) {
+        const SceneObject* o = f.get();
+        out = o ? nlohmann::json(objectPath(*o)) : nlohmann::json(nullptr);
+    }
 };
 
 template <class C> requires std::is_base_of_v<Component, C> struct FieldCodec<Ref<C>> {
@@ -235,6 +276,10 @@ template <class C> requires std::is_base_of_v<Component, C> struct FieldCodec<Re
         for (std::size_t i = 0; i < originals.size() && i < copies.size(); ++i)
             if (originals[i] == c) f = copies[i];
     }
+    static void write(const Ref<C>& f, nlohmann::json& out) {
+        const C* c = f.get();
+        out = c ? nlohmann::json(objectPath(c->object())) : nlohmann::json(nullptr);
+    }
 };
 
 template <> struct FieldCodec<PrefabRef> {
@@ -248,6 +293,20 @@ template <> struct FieldCodec<PrefabRef> {
         std::string why;
         f = v.is_null() ? nullptr : ctx.prefab(v.get<std::string>(), why);
     }
+    static void write(const PrefabRef& f, nlohmann::json& out);  // by its name
 };
+
+template <class T> void writeValue(const T& value, nlohmann::json& out) {
+    if constexpr (requires { FieldCodec<T>::write(value, out); }) {
+        FieldCodec<T>::write(value, out);
+    } else if constexpr (requires { std::string(value->name); }) {
+        // A shared asset (a clip, a prefab): by its name.
+        out = value ? nlohmann::json(std::string(value->name)) : nlohmann::json(nullptr);
+    } else if constexpr (requires { std::string(value.name); }) {
+        out = std::string(value.name);  // a name type (a sprite, a model)
+    } else {
+        out = nullptr;  // a codec that cannot write its value back
+    }
+}
 
 }  // namespace rl

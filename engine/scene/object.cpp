@@ -2,7 +2,10 @@
 
 #include <algorithm>
 
+#include <nlohmann/json.hpp>
+
 #include "engine/base/log.h"
+#include "engine/scene/fields.h"
 #include "engine/scene/guard.h"
 #include "engine/scene/scene.h"
 
@@ -11,6 +14,40 @@ namespace rl {
 SceneObject::SceneObject(Scene& scene, Name name) : scene_(&scene), name_(name), tag_("Untagged") {}
 
 SceneObject::~SceneObject() = default;
+
+namespace {
+nlohmann::json vec3(Vec3 v) { return shortest(v); }
+nlohmann::json quat(Quat q) { return nlohmann::json::array({shortest(q.w), shortest(q.x), shortest(q.y), shortest(q.z)}); }
+}  // namespace
+
+void SceneObject::describe(nlohmann::json& out) const {
+    out = {{"path", objectPath(*this)},
+           {"name", name()},
+           {"tag", tag_.str()},
+           {"layer", layer_},
+           {"active", activeSelf_},
+           {"activeInHierarchy", activeInHierarchy_},
+           {"position", vec3(position())},
+           {"rotation", vec3(eulerAngles())},
+           {"quaternion", quat(rotation())},
+           {"localPosition", vec3(localPosition_)},
+           {"localRotation", vec3(localEulerAngles())},
+           {"localQuaternion", quat(localRotation_)},
+           {"scale", vec3(localScale_)}};
+    nlohmann::json list = nlohmann::json::array();
+    for (const auto& c : components_) {
+        nlohmann::json one;
+        // A describe that follows a reference gone stale says so in its place, and the rest of
+        // the object is still described.
+        try {
+            c->describe(one);
+        } catch (const std::exception& e) {
+            one = {{"class", c->className()}, {"enabled", c->enabled()}, {"error", e.what()}};
+        }
+        list.push_back(std::move(one));
+    }
+    out["components"] = std::move(list);
+}
 
 void SceneObject::setName(Name name) {
     if (name == name_) return;

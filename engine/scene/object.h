@@ -99,6 +99,12 @@ public:
     int broadcastMessage(Name message, const MessageArg& arg = {}, Receiver receiver = Receiver::Required);
     int sendMessageUpwards(Name message, const MessageArg& arg = {}, Receiver receiver = Receiver::Required);
 
+    // What a tester sees of this object: "path", "name", "tag", "layer", "active" (its own
+    // flag), "activeInHierarchy", the world pose ("position", "rotation" as Euler degrees,
+    // "quaternion" as [w, x, y, z]), the local pose, "scale", and "components", each described
+    // by Component::describe in the object's order. Values only: the same run describes alike.
+    void describe(nlohmann::json& out) const;
+
     // Removal at the end of this frame has been asked for.
     bool pendingRemoval() const { return removalScheduled_; }
 

@@ -132,6 +132,12 @@ void applyField(Component& c, const nlohmann::json& v, FieldContext& ctx) {
     if constexpr (RefLabel<T>::has) labelField<C, M>(c);  // a list's entries are new
 }
 
+template <class C, auto M>
+void writeField(const Component& c, nlohmann::json& out) {
+    using T = typename MemberTraits<decltype(M)>::Type;
+    writeValue<T>(static_cast<const C&>(c).*M, out);
+}
+
 // Numbers, and lists and vectors of them, may declare a range.
 template <class T> struct Rangeable : std::bool_constant<std::is_same_v<T, int> || std::is_same_v<T, float>> {};
 template <> struct Rangeable<Vec2> : std::true_type {};
@@ -163,6 +169,7 @@ public:
         using T = typename detail::MemberTraits<decltype(M)>::Type;
         // The description is made when an error needs it: it may name classes registered later.
         FieldInfo f{name, &FieldCodec<T>::expected, {&detail::checkField<M>}, &detail::applyField<C, M>, &detail::remapField<C, M>};
+        f.write = &detail::writeField<C, M>;
         if constexpr (detail::RefLabel<T>::has) {
             detail::fieldLabel<C, M>() = std::string(className_) + "." + name;
             f.label = &detail::labelField<C, M>;

@@ -85,6 +85,11 @@ void DamageEnemy::CopyTransformsRecurse(const rl::SceneObject& src, rl::SceneObj
             CopyTransformsRecurse(*counterpart, *child);
 }
 
+void DamageEnemy::describeState(nlohmann::json& out) const {
+    out["hitPoints"] = rl::shortest(HP);
+    out["dead"] = dead();
+}
+
 RL_COMPONENT(DamageEnemy,
              RL_FIELDS(hitsound, body, decayFX, particleHit, particleFlow, particleLifeTime,
                        particleParticleFlowLifeTime, decayDuration, HP, hitAnimation),

@@ -45,6 +45,7 @@ public:
     static void CopyTransformsRecurse(const rl::SceneObject& src, rl::SceneObject& dst);
 
     bool dead() const override { return HP <= 0; }
+    void describeState(nlohmann::json& out) const override;
 
     // A fallen soldier is one soldier fewer for the level; hit-zone targets fall by the same
     // rule. A fallen tower soldier is not: the sniper bullet's strike counts him off the tower

@@ -67,5 +67,13 @@ void Enemy::frame() {
     if (!isGrounded) fallvelocity += GravityMult * kGravity * dt;
 }
 
+void Enemy::describeState(nlohmann::json& out) const {
+    out["state"] = state == 0 ? "run" : "stand";
+    out["goal"] = rl::shortest(targetPosition);
+    out["fallSpeed"] = rl::shortest(fallvelocity);
+    out["grounded"] = isGrounded;
+    out["thinkIn"] = rl::shortest(timethink);
+}
+
 RL_COMPONENT(Enemy, RL_FIELDS(GravityMult, Slip, animation, Speed, PatolDistance, AiDelayMax, AiDelayMin, footstepSound,
                               targetPosition, RunPose, IdlePose, DistanceToGround))

@@ -31,6 +31,7 @@ public:
 
     void start() override;
     void frame() override;
+    void describeState(nlohmann::json& out) const override;
 
     // Whether the figure stands on the ground: the controller's own flag, or something within
     // reach straight below the centre of its collider.

@@ -81,6 +81,11 @@ void FollowBehavior::PatrolOnAction() {
     setEnabled(false);
 }
 
+void FollowBehavior::describeState(nlohmann::json& out) const {
+    out["state"] = followState == FollowBehaviorState::Moving ? "Moving" : "Pausing";
+    describeAgent(navAgent, out);
+}
+
 RL_COMPONENT(FollowBehavior,
              RL_FIELDS(followTarget, followApproachDistance, followTriggerDistance, speed, followApproachAnimation,
                        followIdleAnimation, navAgent, particle, shootSound, damage),

@@ -38,6 +38,7 @@ public:
     void PatrolOnAction();  // run by name 1.5 s after the first pausing frame
 
     FollowBehaviorState state() const { return followState; }
+    void describeState(nlohmann::json& out) const override;
 
 private:
     rl::Vec3 GetDestination() const;

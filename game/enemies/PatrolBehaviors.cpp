@@ -106,6 +106,12 @@ void PatrolSoldier::frame() {
 }
 
 // The calm soldier carries no weapon: only the armed variants take the gun's fields.
+void PatrolSoldier::describeState(nlohmann::json& out) const {
+    out["state"] = patrol_.waiting() ? "WaitingForNextMove" : "MovingToNextPatrolPoint";
+    out["patrolPoint"] = patrol_.pointIndex();
+    describeAgent(navAgent, out);
+}
+
 RL_COMPONENT_BASE(PatrolSoldier, RL_FIELDS(patrolPoints, patrolWalkSpeed, patrolWalkAnimationList, patrolIdleAnimationList,
                                            delayAtPatrolPointMin, delayAtPatrolPointMax, navAgent))
 RL_COMPONENT(PatrolActionBehavior, RL_BASE(PatrolSoldier), RL_FIELDS(particle, shootSound, damage))

@@ -46,6 +46,7 @@ public:
     void frame() override;
 
     PatrolActionBehaviorState state() const { return patrol_.state(); }
+    void describeState(nlohmann::json& out) const override;
     int pointIndex() const { return patrol_.pointIndex(); }
 
 protected:

@@ -66,6 +66,10 @@ void StaticFireBehavior::frame() {
     if (shots_.fire(now)) PlayShootSound();
 }
 
+void StaticFireBehavior::describeState(nlohmann::json& out) const {
+    out["state"] = cycle_.held() ? "resting" : "firing";
+}
+
 RL_COMPONENT(StaticFireBehavior,
              RL_FIELDS(shootSound, followTarget, returnPosition, fireAnimation, standingAnimation, particle, damage),
              RL_OPERATIONS(StopEffect, StartEffect))

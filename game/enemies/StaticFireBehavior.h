@@ -30,6 +30,7 @@ public:
     void StartEffect() { cycle_.release(); }
 
     bool resting() const { return cycle_.held(); }
+    void describeState(nlohmann::json& out) const override;
 
 private:
     void PlayShootSound();

@@ -72,6 +72,12 @@ void TowerSoliderAI::frame() {
     }
 }
 
+void TowerSoliderAI::describeState(nlohmann::json& out) const {
+    out["state"] = patrol_.waiting() ? "WaitingForNextMove" : "MovingToNextPatrolPoint";
+    out["patrolPoint"] = patrol_.pointIndex();
+    out["destination"] = rl::shortest(GetCurrentDestination());
+}
+
 RL_COMPONENT(TowerSoliderAI,
              RL_FIELDS(patrolWalkSpeed, patrolWalkAnimationList, patrolIdleAnimationList, delayAtPatrolPointMin,
                        delayAtPatrolPointMax, circuit, shootSound, particle, damage))

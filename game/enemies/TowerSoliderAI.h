@@ -38,6 +38,7 @@ public:
     void frame() override;
 
     PatrolTowerBehaviorState state() const { return patrol_.state(); }
+    void describeState(nlohmann::json& out) const override;
     int pointIndex() const { return patrol_.pointIndex(); }
 
 private:

@@ -54,5 +54,12 @@ void WanderBehavior::frame() {
     }
 }
 
+void WanderBehavior::describeState(nlohmann::json& out) const {
+    out["state"] = currentState == WanderingState::Moving ? "Moving" : "Pausing";
+    out["home"] = rl::shortest(basePosition);
+    out["pauseLeft"] = rl::shortest(pauseTimeout);
+    describeAgent(navAgent, out);
+}
+
 RL_COMPONENT(WanderBehavior, RL_FIELDS(wanderRadius, wanderPauseTimeMin, wanderPauseTimeMax, speed, wanderWalkAnimation,
                                        wanderIdleAnimationList, navAgent))

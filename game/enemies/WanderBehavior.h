@@ -30,6 +30,7 @@ public:
     void frame() override;
 
     WanderingState state() const { return currentState; }
+    void describeState(nlohmann::json& out) const override;
     rl::Vec3 destination() const { return currentDestination; }
     rl::Vec3 home() const { return basePosition; }
 

@@ -6,7 +6,9 @@
 #include "engine/animation/clip_animation.h"
 #include "engine/base/errors.h"
 #include "engine/engine.h"
+#include "engine/navigation/navigation.h"
 #include "engine/physics/physics.h"
+#include "engine/scene/fields.h"
 #include "engine/scene/object.h"
 #include "engine/sound/audio.h"
 #include "game/core/names.h"
@@ -109,3 +111,10 @@ inline void hurtOnSight(const rl::SceneObject& soldier, const rl::SceneObject& p
 }
 
 }  // namespace soldier
+
+// A soldier's agent in its describe: where it is sent and whether it is halted (null: none).
+inline void describeAgent(const rl::Ref<rl::NavMeshAgent>& agent, nlohmann::json& out) {
+    const rl::NavMeshAgent* a = agent.get();
+    out["agentDestination"] = a ? rl::shortest(a->destination()) : nlohmann::json(nullptr);
+    out["agentStopped"] = a ? nlohmann::json(a->isStopped()) : nlohmann::json(nullptr);
+}

@@ -55,6 +55,11 @@ rl::Sequence CXshooter::silencerEquip() {
     playercontrol->canclimb = true;
 }
 
+void CXshooter::describeState(nlohmann::json& out) const {
+    GunShooter::describeState(out);
+    out["silenced"] = silenced;
+}
+
 RL_COMPONENT(CXshooter, RL_BASE(GunShooter),
              RL_FIELDS(silencedfireSound, silenceoffSound, silenceonSound, silenceonAnim, silenceoffAnim, smokemuzzle, silencer),
              RL_OPERATIONS(silencerEquip))

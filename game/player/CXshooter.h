@@ -12,6 +12,7 @@ public:
 
     rl::Sequence silencerEquip();
     bool isSilenced() const { return silenced; }
+    void describeState(nlohmann::json& out) const override;
 
 protected:
     void fire() override;

@@ -243,6 +243,19 @@ void RocketLauncher::returnKick() {
     kick_ = 0;
 }
 
+void RocketLauncher::describeState(nlohmann::json& out) const {
+    using rl::shortest;
+    out["clip"] = currentammo;
+    out["reserve"] = ammo;
+    out["clipSize"] = clipSize_;
+    out["reloading"] = isReloading();
+    out["reloadLeft"] = shortest(reloadLeft_);
+    out["canFire"] = raised() && !isReloading() && currentammo > 0 && !retracting_;
+    out["raised"] = shortest(raise_);
+    out["retracted"] = retracting_;
+    out["kickLeft"] = shortest(kick_);
+}
+
 RL_COMPONENT(RocketLauncher,
              RL_FIELDS(normalposition, normalrotation, retractPos, runposition, raiseTime, reloadTime, recoil, kickBack, range,
                        ammo, currentammo, rocket, muzzle, model, loadedNode, flash, myAudioSource, fireAudioSource, fireSound,

@@ -57,6 +57,7 @@ public:
     void onEnable() override;
     void onDisable() override;
     void frame() override;
+    void describeState(nlohmann::json& out) const override;
 
     // Messages from the weapon inventory (none needs this receiver).
     void doRetract();

@@ -9,6 +9,7 @@
 #include "engine/scene/register.h"
 #include "game/core/input_names.h"
 #include "game/core/names.h"
+#include "game/core/player_values.h"
 #include "game/core/random_range.h"
 #include "game/core/required.h"
 #include "game/player/RayFirer.h"
@@ -303,6 +304,23 @@ rl::Sequence GunShooter::useRig(rl::ObjectRef rigRef, rl::Name message, rl::Name
     retract = false;
     canaim = true;
     rigRef->setActive(false);
+}
+
+void GunShooter::describeState(nlohmann::json& out) const {
+    using rl::shortest;
+    out["clip"] = currentammo;
+    out["reserve"] = ammo;
+    out["clipSize"] = clipSize;
+    out["reloading"] = isreloading;
+    out["reloadStage"] = reloadStage_;  // 1 before the refill, 2 after it, 0 when none runs
+    out["canFire"] = canfire;
+    out["canAim"] = canaim;
+    out["canReload"] = canreload;
+    out["retracted"] = retract;
+    out["aimed"] = PlayerValues::aimed;
+    out["zoom"] = {{"fov", shortest(nextField)}, {"weaponFov", shortest(weaponnextfield)}};
+    out["spread"] = shortest(inaccuracy);
+    out["kickLeft"] = shortest(kick_);
 }
 
 RL_COMPONENT_BASE(

@@ -77,6 +77,7 @@ public:
     void start() override;
     void frame() override;
     void onDisable() override;  // a gun put away gives back what is left of its kick at once
+    void describeState(nlohmann::json& out) const override;
 
     // Messages from the weapon inventory.
     void doRetract();

@@ -49,5 +49,11 @@ void playerrotate::frame() {
     object().setLocalEulerAngles({0, object().localEulerAngles().y + rotationX, 0});
 }
 
+void camerarotate::describeState(nlohmann::json& out) const {
+    out["pitch"] = rl::shortest(rotationY);  // positive looks up
+    // What this look asks of the cursor each frame (Escape flips it).
+    out["cursor"] = stop ? "confined" : "locked";
+}
+
 RL_COMPONENT(camerarotate, RL_FIELDS(minimumY, maximumY, aimSens, normalSens, speed, smooth))
 RL_COMPONENT(playerrotate, RL_FIELDS(aimSens, normalSens, speed, smooth))

@@ -24,6 +24,7 @@ public:
     void frame() override;
     // One shot's kick; clamped by the next frame step, never returned automatically.
     void dorecoil(float recoil);
+    void describeState(nlohmann::json& out) const override;
 
 private:
     rl::Ref<AimAssist> assist_;  // on this object, if the camera has one

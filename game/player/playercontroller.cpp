@@ -252,6 +252,18 @@ void playercontroller::restoreHealth(float hp) {
     if (healthtext && painflashtexture) showHealth();
 }
 
+void playercontroller::describeState(nlohmann::json& out) const {
+    out["hitPoints"] = rl::shortest(hitpoints);
+    out["dead"] = isDie;
+    out["crouching"] = movement.crouching;
+    out["running"] = running;
+    out["climbing"] = climbladder;
+    const rl::Text* label = healthtext.get();
+    out["healthText"] = label ? nlohmann::json(label->text) : nlohmann::json(nullptr);
+    const rl::RawImage* pain = painflashtexture.get();
+    out["painAlpha"] = pain ? rl::shortest(pain->color.a) : nlohmann::json(nullptr);
+}
+
 RL_COMPONENT(playercontroller,
              RL_FIELDS(mycamera, jumpHeight, jumpinterval, healthtext, hurtsounds, painflashtexture, gravity, normalspeed,
                        runspeed, crouchspeed, crouchHeight, normalHeight, camerahighposition, cameralowposition, dampTime,

@@ -56,6 +56,7 @@ public:
     void frame() override;
     void onDestroy() override;
     void Damage(float damage);
+    void describeState(nlohmann::json& out) const override;
 
     void ladderChanged(bool inside, rl::Vec3 position, rl::Vec3 facing, rl::Vec3 upTheLadder) override;
 

@@ -34,6 +34,7 @@ public:
 
     void start() override;
     void frame() override;
+    void describeState(nlohmann::json& out) const override;
 
     // --- what the guns use ---
     void showCrosshair(bool shown);

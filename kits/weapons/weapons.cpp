@@ -211,6 +211,18 @@ void LadderVolume::onDisable() {
     climber_.reset();
 }
 
+void WeaponInventory::describeState(nlohmann::json& out) const {
+    const rl::SceneObject* drawn = drawnWeapon();
+    out["drawnWeapon"] = currentWeapon;
+    out["drawnWeaponPath"] = drawn ? nlohmann::json(rl::objectPath(*drawn)) : nlohmann::json(nullptr);
+    out["grenades"] = grenades;
+    out["reserves"] = ammoCounts_;
+    out["clipCount"] = clipCount;
+    out["canSwitch"] = canSwitch;
+    out["switching"] = switching_;
+    out["hidden"] = hidden_;
+}
+
 RL_COMPONENT(WeaponInventory,
              RL_FIELDS(weapons, currentWeapon, crosshair, clipText, ammoText, grenades, hideWeapons, switchedElsewhere),
              RL_RANGE(grenades, 0, 1000), RL_OPERATIONS(SwitchWeapon))
