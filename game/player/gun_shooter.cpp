@@ -313,7 +313,7 @@ void GunShooter::describeState(nlohmann::json& out) const {
     out["clipSize"] = clipSize;
     out["reloading"] = isreloading;
     out["reloadStage"] = reloadStage_;  // 1 before the refill, 2 after it, 0 when none runs
-    out["canFire"] = canfire;
+    out["canFire"] = canfire && !isreloading;  // what the frame step asks before a held "Fire1" fires
     out["canAim"] = canaim;
     out["canReload"] = canreload;
     out["retracted"] = retract;
