@@ -95,14 +95,30 @@ TEST_F(ScenarioTest, TheSameRunGivesTheSameTraceWithEveryKindItMet) {
 }
 
 TEST_F(ScenarioTest, TheTraceFilterKeepsOnlyTheKindsAskedFor) {
+    // The sniper road: two soldiers fall to rays, the last to a sniper bullet (its strike).
+    nlohmann::json events = nlohmann::json::array({{{"frame", 80}, {"button", "Aim"}, {"down", true}},
+                                                   {{"frame", 81}, {"button", "Aim"}, {"down", false}}});
+    for (int f = 90; f < 330; f += 60) {
+        events.push_back({{"frame", f}, {"button", "Fire1"}, {"down", true}});
+        events.push_back({{"frame", f + 1}, {"button", "Fire1"}, {"down", false}});
+    }
+    write("input.json", nlohmann::json{{"events", events}}.dump());
+    const std::vector<std::string> level = {"--scene", "Level1.1", "--seconds", "5"};
+    const std::vector<std::string> road = {"--scene-file", scene("sniper_road.json"), "--seconds", "8", "--input",
+                                           path("input.json").string()};
     struct Case {
+        const std::vector<std::string>* run;
         const char* filter;
         std::set<std::string> kinds;
     };
-    const Case cases[] = {{"sound", {"sound"}}, {"value,scene", {"value", "scene"}}, {"shot,hit", {"shot", "hit"}}};
+    const Case cases[] = {{&level, "sound", {"sound"}},
+                          {&level, "value,scene", {"value", "scene"}},
+                          {&road, "shot,strike,remove", {"shot", "strike", "remove"}}};
     for (const Case& c : cases) {
-        const RunResult r = run({"--headless", "--scene", "Level1.1", "--seconds", "5", "--prefs", path("prefs.json").string(),
-                                 "--trace", path("trace.jsonl").string(), "--trace-filter", c.filter});
+        std::vector<std::string> args = {"--headless", "--prefs", path("prefs.json").string(), "--trace", path("trace.jsonl").string(),
+                                         "--trace-filter", c.filter};
+        args.insert(args.end(), c.run->begin(), c.run->end());
+        const RunResult r = run(args);
         ASSERT_EQ(r.status, 0) << r.err;
         EXPECT_EQ(kindsOf(parseLines(read(path("trace.jsonl")))), c.kinds) << c.filter;
     }
