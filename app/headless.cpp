@@ -58,6 +58,10 @@ std::string usage() {
            "                       warnings and errors unless this asks for more without --log)\n"
            "  --report FILE        write a JSON report at exit\n"
            "  --watch PATH_OR_TAG  describe in the report every object of that path, name or tag (repeatable)\n"
+           "  --trace FILE         write an event trace: one JSON object a line (messages, invocations, spawns,\n"
+           "                       removals, sounds, level values, shots, strikes, hits, scene loads)\n"
+           "  --trace-filter KINDS only these kinds, comma-separated: message,invoke,spawn,remove,sound,\n"
+           "                       value,shot,strike,hit,scene\n"
            "  --ads-ready          every advertising network has every kind of advertisement ready\n"
            "  --bot                a bot plays the level through the player's inputs (its figures go in the report)\n"
            "  --record FILE        record the session as a demo (in the window too)\n"
@@ -75,6 +79,7 @@ std::string usage() {
 
 std::optional<RunOptions> parseOptions(const std::vector<std::string>& args, std::string& error) {
     RunOptions o;
+    bool traceFilterGiven = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
         auto value = [&]() -> const std::string* {
@@ -170,6 +175,21 @@ std::optional<RunOptions> parseOptions(const std::vector<std::string>& args, std
              : a == "--log"     ? o.log
              : a == "--content" ? o.content
                                 : o.report) = *v;
+        } else if (a == "--trace") {
+            auto v = value();
+            if (!v) return std::nullopt;
+            o.trace = *v;
+        } else if (a == "--trace-filter") {
+            auto v = value();
+            if (!v) return std::nullopt;
+            std::string why;
+            auto kinds = rl::parseTraceKinds(*v, why);
+            if (!kinds) {
+                error = "--trace-filter: " + why;
+                return std::nullopt;
+            }
+            o.traceKinds = *kinds;
+            traceFilterGiven = true;
         } else if (a == "--log-level") {
             auto v = value();
             if (!v) return std::nullopt;
@@ -184,6 +204,10 @@ std::optional<RunOptions> parseOptions(const std::vector<std::string>& args, std
             error = "unknown option " + a;
             return std::nullopt;
         }
+    }
+    if (traceFilterGiven && !o.trace) {
+        error = "--trace-filter needs --trace FILE";
+        return std::nullopt;
     }
     if (o.scene && o.sceneFile) {
         error = "--scene and --scene-file cannot be combined";
@@ -220,6 +244,14 @@ rl::LogLevel consoleLevel(const RunOptions& options) {
     return options.logLevel;
 }
 
+TraceRun::TraceRun(const RunOptions& options) {
+    if (!options.trace) return;
+    std::string error;
+    if (!rl::Trace::start(options.traceKinds, options.trace, &error)) throw std::runtime_error(error);
+}
+
+TraceRun::~TraceRun() { rl::Trace::stop(); }
+
 int runHeadless(const RunOptions& options) {
     auto fail = [](const std::string& line) {
         std::fprintf(stderr, "ridgeline: %s\n", line.c_str());
@@ -242,6 +274,7 @@ int runHeadless(const RunOptions& options) {
         if (options.content) engineOptions.contentDir = *options.content;
         engineOptions.deterministicLoads = true;
         rl::Engine engine(engineOptions);
+        const TraceRun trace(options);
         ads::Advertising& advertising = ads::Advertising::instance();
         advertising.configureFromFolder(engine.content().dir());
         if (options.adsReady) advertising.makeEverythingReady();
@@ -313,6 +346,7 @@ int runReplay(const RunOptions& options) {
         if (options.content) engineOptions.contentDir = *options.content;
         engineOptions.deterministicLoads = true;
         rl::Engine engine(engineOptions);
+        const TraceRun trace(options);
         for (const auto& [key, v] : recorded.prefs) {
             const std::string type = v[0].get<std::string>();
             if (type == "i") engine.preferences().setInt(key, v[1].get<int>());

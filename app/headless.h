@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/base/log.h"
+#include "engine/base/trace.h"
 
 struct RunOptions {
     bool headless = false;
@@ -29,6 +30,8 @@ struct RunOptions {
     rl::LogLevel logLevel = rl::LogLevel::Info;
     bool logLevelGiven = false;
     std::optional<std::filesystem::path> report;
+    std::optional<std::filesystem::path> trace;  // the event trace, one JSON object a line
+    std::uint32_t traceKinds = rl::kAllTraceKinds;  // --trace-filter
     bool adsReady = false;
     bool bot = false;  // the bot plays the level through the player's inputs
     // Demos: record this session, or replay a recorded one headless (see app/demo.h).
@@ -55,6 +58,14 @@ std::string usage();
 // file takes the lines (the file keeps everything at its level). A minute of play writes
 // thousands of diagnostic lines, which would bury what the console is for.
 rl::LogLevel consoleLevel(const RunOptions& options);
+
+// Starts the event trace that --trace asks for (none: nothing); it stops when this goes.
+struct TraceRun {
+    explicit TraceRun(const RunOptions& options);
+    ~TraceRun();
+    TraceRun(const TraceRun&) = delete;
+    TraceRun& operator=(const TraceRun&) = delete;
+};
 
 // Runs and returns the exit status; a fault writes one line to standard error.
 int runHeadless(const RunOptions& options);

@@ -63,6 +63,13 @@ int runWindowed(const RunOptions& options) {
     // replay will, since a thread's timing would decide the frame a scene arrives.
     engineOptions.deterministicLoads = options.record.has_value() || options.fixedStep;
     rl::Engine engine(engineOptions);
+    std::optional<TraceRun> trace;
+    try {
+        trace.emplace(options);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "ridgeline: %s\n", e.what());
+        return 1;
+    }
     ads::Advertising::instance().configureFromFolder(engine.content().dir());
     if (options.adsReady) ads::Advertising::instance().makeEverythingReady();
 

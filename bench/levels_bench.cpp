@@ -10,6 +10,7 @@
 
 #include "bench_support.h"
 #include "engine/base/random.h"
+#include "engine/base/trace.h"
 #include "engine/render/render_stats.h"
 #include "engine/scene/scene.h"
 #include "game/bot/bot.h"
@@ -96,6 +97,19 @@ void BM_Level_Early(benchmark::State& state) {
     state.SetLabel(levelName(level));
 }
 
+// The same calm frames with every kind of the event trace written to a file: what --trace
+// costs (BM_Level_Early is the cost with it off).
+void BM_Level_Early_Traced(benchmark::State& state) {
+    const int level = static_cast<int>(state.range(0));
+    rl::Engine engine(rlbench::engineOptions());
+    rl::Trace::start(rl::kAllTraceKinds, std::filesystem::temp_directory_path() / "ridgeline-bench-trace.jsonl");
+    startLevel(engine, level);
+    rlbench::stepFrames(engine, rlbench::kWarmUpFrames);
+    timeFrames(state, engine, [] {});
+    rl::Trace::stop();
+    state.SetLabel(levelName(level));
+}
+
 // The fight: the bot plays from the start; 600 frames from the first alert or shot.
 void BM_Level_Fight(benchmark::State& state) {
     const int level = static_cast<int>(state.range(0));
@@ -133,4 +147,5 @@ void BM_Level_Fight(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_Level_Early)->DenseRange(1, kLevels)->Iterations(rlbench::kMeasuredFrames)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Level_Early_Traced)->Arg(1)->Iterations(rlbench::kMeasuredFrames)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Level_Fight)->DenseRange(1, kLevels)->Iterations(rlbench::kMeasuredFrames)->UseManualTime()->Unit(benchmark::kMicrosecond);

@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "engine/base/log.h"
+#include "engine/base/trace.h"
 #include "engine/content/materials.h"
 #include "engine/interface/immediate_gui.h"
 #include "engine/scene/guard.h"
@@ -57,6 +58,7 @@ Engine::Engine(EngineOptions options) : options_(std::move(options)), scheduler_
     if (current_) throw std::logic_error("only one engine may run at a time");
     current_ = this;
     Log::setStamp(clock_.frameCounter(), clock_.gameTimeCounter());
+    Trace::setStamp(clock_.frameCounter(), clock_.gameTimeCounter());
     // Made here, on the main thread, so that the loader thread only ever reads them.
     for (const ComponentClass* cls : ComponentClass::all()) cls->prototype();
     preferences_ = options_.preferencesFile ? std::make_unique<Preferences>(*options_.preferencesFile) : std::make_unique<Preferences>();
@@ -67,6 +69,8 @@ Engine::Engine(EngineOptions options) : options_(std::move(options)), scheduler_
     } catch (...) {
         // A failed start leaves no engine behind, so the next one can start.
         Log::setStamp(nullptr, nullptr);
+    Trace::setStamp(nullptr, nullptr);
+        Trace::setStamp(nullptr, nullptr);
         current_ = nullptr;
         throw;
     }
@@ -91,6 +95,7 @@ Engine::~Engine() {
     preferences_->flush();
     if (preferences_->dirty() && preferences_->writable()) preferences_->save();
     Log::setStamp(nullptr, nullptr);
+    Trace::setStamp(nullptr, nullptr);
     current_ = nullptr;
 }
 
@@ -214,6 +219,8 @@ void Engine::switchScene() {
             s->sceneLoaded(*scene_, mine);
         }
         Log::debug("scene \"{}\" loaded", scene_->name());
+        if (Trace::on(TraceKind::Scene)) [[unlikely]]
+            TraceEvent(TraceKind::Scene).text("name", scene_->name()).whole("buildIndex", scene_->buildIndex());
     }
     switching_ = false;
 }
@@ -251,6 +258,7 @@ void Engine::step(float unscaledSeconds) {
     scheduler_.runEndOfFrame();
     scene_->runRemovals(clock_.timePrecise());
     if (pendingSwitch_) switchScene();
+    if (Trace::active()) [[unlikely]] Trace::frameEnded();
     preferences_->saveInBackground();
     input_.frameEnded();
     inFrame_ = false;

@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/base/log.h"
+#include "engine/base/trace.h"
 #include "engine/content/scene_file.h"
 #include "engine/engine.h"
 #include "engine/scene/guard.h"
@@ -205,6 +206,7 @@ void Component::stopAllSequences() { Engine::current().scheduler().stopAll(*this
 
 bool Component::call(Name operation, const MessageArg& arg) {
     const OperationInfo* op = class_->findOperation(operation);
+    if (Trace::on(TraceKind::Message)) [[unlikely]] detail::traceMessage(object(), operation, arg, op ? 1 : 0, "call");
     if (!op) return false;
     guarded(this, operation.str(), [&] { op->call(*this, arg); });
     return true;

@@ -17,15 +17,25 @@ namespace detail {
 // How many guarded steps are running now, nested. A scene switch asked for between frames
 // waits while any runs: the step's own object must outlive it.
 inline int stepsRunning = 0;
+// The component whose step runs now (innermost), or null between steps: the trace names it
+// as the sender of the messages it sends.
+inline const Component* runningStep = nullptr;
 struct StepScope {
-    StepScope() { ++stepsRunning; }
-    ~StepScope() { --stepsRunning; }
+    explicit StepScope(const Component* component) : outer(runningStep) {
+        ++stepsRunning;
+        runningStep = component;
+    }
+    ~StepScope() {
+        --stepsRunning;
+        runningStep = outer;
+    }
+    const Component* outer;
 };
 }  // namespace detail
 
 template <class F> bool guarded(const Component* component, std::string_view step, F&& f) {
     try {
-        const detail::StepScope running;
+        const detail::StepScope running(component);
         f();
         return true;
     } catch (const std::exception& e) {

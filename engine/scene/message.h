@@ -17,4 +17,10 @@ enum class Receiver { Optional, Required };
 
 std::string describeArg(const MessageArg& arg);
 
+class SceneObject;
+namespace detail {
+// The trace's line for a message sent by name (`how`: "send", "broadcast", "upwards", "call").
+void traceMessage(const SceneObject& receiver, Name message, const MessageArg& arg, int receivers, const char* how);
+}  // namespace detail
+
 }  // namespace rl

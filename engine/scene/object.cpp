@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/base/log.h"
+#include "engine/base/trace.h"
 #include "engine/scene/fields.h"
 #include "engine/scene/guard.h"
 #include "engine/scene/scene.h"
@@ -273,6 +274,25 @@ int SceneObject::deliver(Name message, const MessageArg& arg) {
     return receivers;
 }
 
+namespace detail {
+void traceMessage(const SceneObject& receiver, Name message, const MessageArg& arg, int receivers, const char* how) {
+    struct AsJson {
+        nlohmann::ordered_json operator()(std::monostate) const { return nullptr; }
+        nlohmann::ordered_json operator()(int i) const { return i; }
+        nlohmann::ordered_json operator()(float) const { return nullptr; }  // below, as its shortest decimal
+        nlohmann::ordered_json operator()(bool b) const { return b; }
+        nlohmann::ordered_json operator()(const std::string& s) const { return s; }
+    };
+    TraceEvent line(TraceKind::Message);
+    if (const Component* sender = runningStep) line.text("sender", sender->object().name()).text("senderComponent", sender->className());
+    else line.none("sender");
+    line.text("receiver", receiver.name()).text("name", message.str()).text("how", how);
+    if (const float* f = std::get_if<float>(&arg)) line.number("argument", *f);
+    else line.json("argument", std::visit(AsJson{}, arg));
+    line.whole("receivers", receivers).flag("received", receivers > 0);
+}
+}  // namespace detail
+
 namespace {
 void noReceiver(const SceneObject& o, Name message, Receiver receiver, int count) {
     if (count == 0 && receiver == Receiver::Required)
@@ -282,6 +302,7 @@ void noReceiver(const SceneObject& o, Name message, Receiver receiver, int count
 
 int SceneObject::sendMessage(Name message, const MessageArg& arg, Receiver receiver) {
     const int n = deliver(message, arg);
+    if (Trace::on(TraceKind::Message)) [[unlikely]] detail::traceMessage(*this, message, arg, n, "send");
     noReceiver(*this, message, receiver, n);
     return n;
 }
@@ -298,6 +319,7 @@ int SceneObject::broadcastMessage(Name message, const MessageArg& arg, Receiver 
     int n = 0;
     for (auto& t : targets)
         if (SceneObject* o = t.get()) n += o->deliver(message, arg);
+    if (Trace::on(TraceKind::Message)) [[unlikely]] detail::traceMessage(*this, message, arg, n, "broadcast");
     noReceiver(*this, message, receiver, n);
     return n;
 }
@@ -308,6 +330,7 @@ int SceneObject::sendMessageUpwards(Name message, const MessageArg& arg, Receive
     int n = 0;
     for (auto& t : targets)
         if (SceneObject* o = t.get()) n += o->deliver(message, arg);
+    if (Trace::on(TraceKind::Message)) [[unlikely]] detail::traceMessage(*this, message, arg, n, "upwards");
     noReceiver(*this, message, receiver, n);
     return n;
 }

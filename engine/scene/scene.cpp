@@ -4,6 +4,7 @@
 #include <unordered_map>
 
 #include "engine/base/log.h"
+#include "engine/base/trace.h"
 #include "engine/engine.h"
 #include "engine/scene/fields.h"
 #include "engine/scene/guard.h"
@@ -224,6 +225,8 @@ SceneObject& Scene::spawn(const SceneObject& original, SceneObject* parent, cons
         for (auto& c : to->components_)
             for (const FieldInfo& f : c->class_->fields) f.remap(*c, remap);
     join(copy);
+    if (Trace::on(TraceKind::Spawn)) [[unlikely]]
+        TraceEvent(TraceKind::Spawn).text("template", original.name()).text("name", copy.name()).point("position", copy.position());
     return copy;
 }
 
@@ -259,6 +262,9 @@ void Scene::destroy(Component& component) {
 
 void Scene::removeNow(SceneObject& root) {
     if (root.removed_) return;
+    // A scene being replaced goes whole: the scene line says so.
+    if (Trace::on(TraceKind::Remove) && !clearing_) [[unlikely]]
+        TraceEvent(TraceKind::Remove).text("name", root.name()).point("position", root.position());
     // Switch the tree off first: every live component gets onDisable and loses its sequences.
     root.refreshActive(false);
     auto finish = [&](auto& self, SceneObject& o) -> void {
@@ -368,12 +374,16 @@ void Scene::runFrameSteps() {
     for (std::size_t i = 0; i < n; ++i) {
         Component* c = frameList_[i];
         if (!c->stepping_) continue;
+        // Not guarded(), which costs more than a frame step can spare; the trace still wants
+        // to know who sends what.
+        detail::runningStep = c;
         try {
             c->frame();
         } catch (const std::exception& e) {
             reportFault(c, "frame", e);
         }
     }
+    detail::runningStep = nullptr;
 }
 
 void Scene::runLateSteps() {

@@ -3,6 +3,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/base/trace.h"
 #include "engine/content/scene_file.h"
 #include "engine/scene/object.h"
 #include "engine/scene/scene.h"
@@ -70,6 +71,8 @@ SceneObject& instantiatePrefab(const Prefab& prefab, Scene& scene, SceneObject* 
     if (rotation) root.setRotation(*rotation);
     builder.fill(content);
     scene.join(root);
+    if (Trace::on(TraceKind::Spawn)) [[unlikely]]
+        TraceEvent(TraceKind::Spawn).text("prefab", prefab.name).text("name", root.name()).point("position", root.position());
     return root;
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/base/log.h"
+#include "engine/base/trace.h"
 #include "engine/scene/clock.h"
 #include "engine/scene/guard.h"
 #include "engine/scene/object.h"
@@ -181,6 +182,14 @@ void Scheduler::runInvocation(std::size_t index) {
                    owner->object().name());
         return;
     }
+    if (Trace::on(TraceKind::Invoke)) [[unlikely]]
+        TraceEvent(TraceKind::Invoke)
+            .text("object", owner->object().name())
+            .text("component", owner->className())
+            .text("name", inv.operation.str())
+            .number("scheduled", inv.due)
+            .number("actual", clock_.timePrecise())
+            .flag("repeating", inv.rate >= 0);
     guarded(owner, inv.operation.str(), [&] { op->call(*owner, MessageArg{}); });
 }
 

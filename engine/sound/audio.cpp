@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "engine/base/errors.h"
+#include "engine/base/trace.h"
 #include "engine/content/scene_file.h"
 #include "engine/scene/object.h"
 #include "engine/sound/mix.h"
@@ -86,6 +87,8 @@ void AudioSource::play() {
         playingClip_ = clip;
         AudioSystem* sys = AudioSystem::current();
         voice_ = sys ? sys->start(*clip, settings(*clip, 1)) : 0;
+        if (Trace::on(TraceKind::Sound)) [[unlikely]]
+            TraceEvent(TraceKind::Sound).text("object", object().name()).text("clip", clip->name).text("how", loop ? "loop" : "play");
     }
     if (isPlaying()) enlist();
 }
@@ -124,6 +127,8 @@ void AudioSource::playOneShot(const AudioClipRef& shot, float volumeScale) {
         v.id = sys->start(*shot, s);
     }
     oneShots_.push_back(std::move(v));
+    if (Trace::on(TraceKind::Sound)) [[unlikely]]
+        TraceEvent(TraceKind::Sound).text("object", object().name()).text("clip", shot->name).text("how", "oneShot");
     if (isPlaying()) enlist();
 }
 
@@ -189,6 +194,8 @@ void playClipAtPoint(const AudioClipRef& clip, Vec3 position, float volume) {
     settings.position = position;
     settings.minDistance = std::max(settings.minDistance, clip->near);
     s->points_.push_back({clip, 0, s->start(*clip, settings)});
+    if (Trace::on(TraceKind::Sound)) [[unlikely]]
+        TraceEvent(TraceKind::Sound).none("object").text("clip", clip->name).text("how", "atPoint").point("position", position);
 }
 
 void playInterfaceClick() {
@@ -208,6 +215,7 @@ void playInterfaceClick() {
     VoiceSettings settings;
     settings.volume = clip->mix;
     s->points_.push_back({clip, 0, s->start(*clip, settings), true});
+    if (Trace::on(TraceKind::Sound)) [[unlikely]] TraceEvent(TraceKind::Sound).none("object").text("clip", clip->name).text("how", "interface");
 }
 
 AudioBackend::Voice AudioSystem::start(const AudioClip& clip, const VoiceSettings& settings) {

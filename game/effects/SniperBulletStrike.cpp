@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/base/log.h"
+#include "engine/base/trace.h"
 #include "engine/engine.h"
 #include "engine/scene/object.h"
 #include "engine/scene/register.h"
@@ -79,6 +80,12 @@ bool fellsSoldier(const rl::SceneObject& struck) {
 bool SniperBulletStrike::strike(const rl::RaycastHit& hit, SniperBullet& bullet) {
     rl::SceneObject& struck = hit.object();
     rl::Log::info("{}", struck.name());
+    if (rl::Trace::on(rl::TraceKind::Strike)) [[unlikely]]
+        rl::TraceEvent(rl::TraceKind::Strike)
+            .text("shooter", bullet.object().name())
+            .text("target", struck.name())
+            .text("tag", struck.tag().str())
+            .point("point", hit.point);
     const StrikeRule& rule = ruleFor(struck.tag());
     if (spared(rule)) return rule.goesOn;
     if (rule.line) rl::Log::info("{}", rule.line);

@@ -5,6 +5,7 @@
 
 #include "engine/animation/clip_animation.h"
 #include "engine/base/errors.h"
+#include "engine/base/trace.h"
 #include "engine/engine.h"
 #include "engine/navigation/navigation.h"
 #include "engine/physics/physics.h"
@@ -107,7 +108,14 @@ inline float frameShare(float amountAt60) { return amountAt60 * rl::gameClock().
 
 // One frame of fire at the player: with a clear line, the frame's share of `amountAt60`.
 inline void hurtOnSight(const rl::SceneObject& soldier, const rl::SceneObject& player, float amountAt60) {
-    if (rl::SceneObject* struck = seenPlayer(soldier, player)) struck->sendMessage(messages::Damage, frameShare(amountAt60));
+    rl::SceneObject* struck = seenPlayer(soldier, player);
+    if (rl::Trace::on(rl::TraceKind::Shot)) [[unlikely]] {
+        rl::TraceEvent line(rl::TraceKind::Shot);
+        line.text("shooter", soldier.name());
+        if (struck) line.text("target", struck->name()).number("amount", frameShare(amountAt60)).point("point", bodyCentreOf(player));
+        else line.none("target").number("amount", 0.0f).none("point");
+    }
+    if (struck) struck->sendMessage(messages::Damage, frameShare(amountAt60));
 }
 
 }  // namespace soldier

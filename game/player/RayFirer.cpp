@@ -1,6 +1,7 @@
 #include "game/player/RayFirer.h"
 
 #include "engine/base/log.h"
+#include "engine/base/trace.h"
 #include "engine/engine.h"
 #include "engine/scene/object.h"
 #include "engine/scene/register.h"
@@ -54,8 +55,15 @@ void RayFirer::shootRay() {
     const float a = randomRange(-inaccuracy, inaccuracy);
     const float b = randomRange(-inaccuracy, inaccuracy);
     rl::RaycastHit hit;
-    if (!rl::Physics::raycast(self.position(), forward + a * right + b * up, &hit, range, static_cast<std::uint32_t>(mask)))
-        return;
+    const bool struckSomething =
+        rl::Physics::raycast(self.position(), forward + a * right + b * up, &hit, range, static_cast<std::uint32_t>(mask));
+    if (rl::Trace::on(rl::TraceKind::Shot)) [[unlikely]] {
+        rl::TraceEvent line(rl::TraceKind::Shot);
+        line.text("shooter", self.name());
+        if (struckSomething) line.text("target", struckObject(hit).name()).point("point", hit.point);
+        else line.none("target").none("point");
+    }
+    if (!struckSomething) return;
     if (rl::Rigidbody* body = hit.rigidbody()) body->addForceAtPosition(forward * force, hit.point);
 
     rl::SceneObject& struck = struckObject(hit);

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/base/log.h"
+#include "engine/base/trace.h"
 #include "engine/engine.h"
 #include "engine/render/render.h"
 #include "engine/scene/register.h"
@@ -217,6 +218,8 @@ void playercontroller::fallDead(float dt) {
 }
 
 void playercontroller::Damage(float damage) {
+    if (rl::Trace::on(rl::TraceKind::Hit)) [[unlikely]]
+        rl::TraceEvent(rl::TraceKind::Hit).text("target", object().name()).text("component", "playercontroller").number("amount", damage);
     const float heard = rl::gameClock().unscaledTime();
     if (!myAudioSource->isPlaying() && hitpoints >= 0 && !isDie && !hurtsounds.empty() && heard >= nextHurt) {
         // Never the same hurt sound twice in a row: the one played moves to place 0, which

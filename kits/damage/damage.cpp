@@ -1,5 +1,6 @@
 #include "kits/damage/damage.h"
 
+#include "engine/base/trace.h"
 #include "engine/scene/object.h"
 #include "engine/scene/scene.h"
 
@@ -7,6 +8,13 @@ namespace damage {
 
 bool Mortal::takeHit(const Hit& hit) {
     if (dead()) return false;  // only the frame's removal is left
+    if (rl::Trace::on(rl::TraceKind::Hit)) [[unlikely]]
+        rl::TraceEvent(rl::TraceKind::Hit)
+            .text("target", object().name())
+            .text("component", className())
+            .number("amount", hit.amount)
+            .point("point", hit.point)
+            .text("cause", hit.cause == Cause::SniperBullet ? "sniperBullet" : "unknown");
     losePoints(hit);
     if (!dead()) return false;
     fall(hit);
