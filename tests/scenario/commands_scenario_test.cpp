@@ -40,9 +40,12 @@ TEST_F(Commands, DamageSentToThePlayerTakesItsHealth) {
     EXPECT_FLOAT_EQ(hurt["level"]["playerHealth"].get<float>(), quiet["level"]["playerHealth"].get<float>() - 10);
 }
 
-TEST_F(Commands, PauseAndTimeScaleShowInTheReport) {
-    const auto r = runScript(R"({"t": 0.5, "pause": true}, {"frame": 60, "timeScale": 0.25})", {"--scene", "Level1.1", "--frames", "120"});
-    ASSERT_TRUE(r.is_object());
+TEST_F(Commands, PauseTimeScaleAndWeaponSwitchShowInTheReport) {
+    const auto plain = runScript(R"({"t": 0.5, "timeScale": 1})", {"--scene", "Level1.1", "--frames", "120"});
+    const auto r = runScript(R"({"t": 0.5, "pause": true}, {"frame": 60, "timeScale": 0.25}, {"frame": 30, "switchWeapon": true})",
+                             {"--scene", "Level1.1", "--frames", "120"});
+    ASSERT_TRUE(plain.is_object() && r.is_object());
+    EXPECT_NE(r["player"]["weapon"], plain["player"]["weapon"]);
     EXPECT_EQ(r["level"]["gamePaused"], true);
     EXPECT_EQ(r["ui"]["gamePauseUI"], true);  // through the level's own menu
     EXPECT_EQ(r["timeScale"], 0.25);
