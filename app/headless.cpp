@@ -50,7 +50,7 @@ std::string usage() {
            "  --fps F              frames per second of the fixed headless clock (default 60); in the\n"
            "                       window, a fixed clock too: each frame is 1/F s of game time\n"
            "  --seed N             random seed (default 1)\n"
-           "  --input FILE         scripted input (JSON)\n"
+           "  --input FILE         scripted input (JSON), and commands: send, pause, timeScale, switchWeapon, load\n"
            "  --prefs FILE         preferences file to read and write\n"
            "  --content DIR        the content folder (default: the game's own)\n"
            "  --log FILE           write the log to FILE\n"
@@ -278,7 +278,10 @@ int runHeadless(const RunOptions& options) {
         ads::Advertising& advertising = ads::Advertising::instance();
         advertising.configureFromFolder(engine.content().dir());
         if (options.adsReady) advertising.makeEverythingReady();
+        SceneRuns scenes(engine);
+        engine.addSystem(scenes);
         if (script) {
+            script->checkScenes(engine.content().buildOrder());
             script->attach(engine);
             engine.addSystem(*script);
         }

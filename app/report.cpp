@@ -149,7 +149,37 @@ nlohmann::json makeReport(rl::Engine& engine, std::int64_t framesRun, const std:
         for (const std::string& what : watches) w.push_back(watchObjects(scene, what));
         r["watch"] = std::move(w);
     }
+    if (const SceneRuns* runs = SceneRuns::running()) r["scenes"] = runs->report();
     return r;
+}
+
+SceneRuns::SceneRuns(rl::Engine& engine) : engine_(engine) { running_ = this; }
+SceneRuns::~SceneRuns() {
+    if (running_ == this) running_ = nullptr;
+}
+
+void SceneRuns::sceneLoaded(rl::Scene& scene, rl::ScenePreparation*) {
+    // The switch comes at the end of a frame (or before the first): the scene's first frame is the next.
+    const rl::GameClock& clock = engine_.clock();
+    entries_.push_back({std::string(scene.name()), scene.buildIndex(), clock.frameCount() + 1, clock.timePrecise()});
+}
+
+nlohmann::json SceneRuns::report() const {
+    const rl::GameClock& clock = engine_.clock();
+    nlohmann::json out = nlohmann::json::array();
+    for (std::size_t i = 0; i < entries_.size(); ++i) {
+        const Entry& e = entries_[i];
+        const bool last = i + 1 == entries_.size();
+        const std::int64_t endFrame = last ? clock.frameCount() + 1 : entries_[i + 1].fromFrame;
+        const double endTime = last ? clock.timePrecise() : entries_[i + 1].fromTime;
+        out.push_back({{"scene", e.scene},
+                       {"buildIndex", e.buildIndex},
+                       {"fromFrame", e.fromFrame},
+                       {"fromTime", e.fromTime},
+                       {"frames", endFrame - e.fromFrame},
+                       {"seconds", endTime - e.fromTime}});
+    }
+    return out;
 }
 
 std::string summarize(const nlohmann::json& r) {

@@ -6,8 +6,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/engine.h"
+
 namespace rl {
-class Engine;
 class Scene;
 }
 
@@ -18,3 +19,27 @@ nlohmann::json makeReport(rl::Engine& engine, std::int64_t framesRun, const std:
 // that matches nothing says so (and logs a warning) instead of failing the run.
 nlohmann::json watchObjects(const rl::Scene& scene, const std::string& what);
 std::string summarize(const nlohmann::json& report);
+
+// The scenes a run went through, noted as each begins (a headless run follows the game's own
+// loads and a script's): the report's "scenes", each with the frame and game time it began at
+// and how many frames and seconds of game time it ran.
+class SceneRuns : public rl::EngineSystem {
+public:
+    explicit SceneRuns(rl::Engine& engine);
+    ~SceneRuns() override;
+    void sceneLoaded(rl::Scene& scene, rl::ScenePreparation* prepared) override;
+    nlohmann::json report() const;
+    // The one a run keeps, if any.
+    static const SceneRuns* running() { return running_; }
+
+private:
+    struct Entry {
+        std::string scene;
+        int buildIndex;
+        std::int64_t fromFrame;
+        double fromTime;
+    };
+    rl::Engine& engine_;
+    std::vector<Entry> entries_;
+    static inline const SceneRuns* running_ = nullptr;
+};

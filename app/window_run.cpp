@@ -77,6 +77,8 @@ int runWindowed(const RunOptions& options) {
     if (auto device = rl::makeOpenALBackend(&why)) engine.system<rl::AudioSystem>().setBackend(std::move(device));
     else rl::Log::warn("no sound: {}", why);
 
+    SceneRuns scenes(engine);  // the report's "scenes", as the headless run's
+    engine.addSystem(scenes);
     // A script plays alongside the player's own input (demos, screenshots of a moment).
     std::optional<rl::InputScript> script;
     if (options.input) script = rl::InputScript::fromFile(*options.input);

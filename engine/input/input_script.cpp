@@ -41,7 +41,9 @@ InputScript InputScript::fromJson(const std::string& text, const std::string& or
         if (it.key() != "events") fail("/" + it.key(), "unknown key \"" + it.key() + "\"");
 
     InputScript script;
-    static const std::set<std::string> keys = {"t", "frame", "axis", "button", "key", "touch", "value", "down", "phase", "x", "y"};
+    script.origin_ = origin;
+    static const std::set<std::string> keys = {"t",     "frame", "axis", "button", "key", "touch", "value",        "down", "phase",
+                                               "x",     "y",     "send", "to",     "arg", "pause", "timeScale", "switchWeapon", "load"};
     const json& events = doc["events"];
     for (std::size_t i = 0; i < events.size(); ++i) {
         const json& e = events[i];
@@ -50,6 +52,7 @@ InputScript InputScript::fromJson(const std::string& text, const std::string& or
         for (auto it = e.begin(); it != e.end(); ++it)
             if (!keys.count(it.key())) fail(at + "/" + it.key(), "unknown key \"" + it.key() + "\"");
         Event ev;
+        ev.index = i;
         if (e.contains("t") == e.contains("frame")) fail(at, "an event needs exactly one of \"t\" or \"frame\"");
         if (e.contains("t")) {
             if (!e["t"].is_number() || e["t"].get<double>() < 0) fail(at + "/t", "\"t\" must be a number of seconds, 0 or more");
@@ -60,8 +63,24 @@ InputScript InputScript::fromJson(const std::string& text, const std::string& or
             ev.byFrame = true;
             ev.frame = e["frame"].get<std::int64_t>();
         }
-        const int kinds = static_cast<int>(e.contains("axis")) + e.contains("button") + e.contains("key") + e.contains("touch");
-        if (kinds != 1) fail(at, "an event needs exactly one of \"axis\", \"button\", \"key\" or \"touch\"");
+        int kinds = 0;
+        for (const char* k : {"axis", "button", "key", "touch", "send", "pause", "timeScale", "switchWeapon", "load"}) kinds += e.contains(k);
+        if (kinds != 1)
+            fail(at, "an event needs exactly one of \"axis\", \"button\", \"key\", \"touch\", \"send\", \"pause\", \"timeScale\", "
+                     "\"switchWeapon\" or \"load\"");
+        // Keys of another kind of event would be ignored, silently.
+        auto only = [&](std::initializer_list<const char*> allowed) {
+            for (auto it = e.begin(); it != e.end(); ++it) {
+                const std::string& k = it.key();
+                if (k == "t" || k == "frame" || std::any_of(allowed.begin(), allowed.end(), [&](const char* a) { return k == a; })) continue;
+                fail(at + "/" + k, "\"" + k + "\" does not belong to this kind of event");
+            }
+        };
+        auto needText = [&](const char* k) {
+            if (!e.contains(k) || !e[k].is_string() || e[k].get<std::string>().empty())
+                fail(at + "/" + k, std::string("\"") + k + "\" must be a name");
+            return e[k].get<std::string>();
+        };
         auto needString = [&](const char* k, std::span<const Name> known, const char* kind) {
             if (!e[k].is_string() || e[k].get<std::string>().empty()) fail(at + "/" + k, std::string("\"") + k + "\" must be a name");
             const Name name(e[k].get<std::string>());
@@ -83,7 +102,38 @@ InputScript InputScript::fromJson(const std::string& text, const std::string& or
             if (!(std::fabs(e[k].get<double>()) <= 1e9)) fail(at + "/" + k, fmt::format("{} is out of range (at most 1e+09 either way)", e[k].dump()));
             return e[k].get<float>();
         };
-        if (e.contains("axis")) {
+        if (e.contains("send")) {
+            only({"send", "to", "arg"});
+            ev.kind = Event::Kind::Send;
+            ev.name = Name(needText("send"));
+            ev.target = needText("to");
+            if (e.contains("arg")) {
+                const json& a = e["arg"];
+                // A whole number stays one: the receiver turns it into a float if it takes one.
+                if (a.is_number_integer() && std::fabs(a.get<double>()) <= 2147483647.0) ev.arg = a.get<int>();
+                else if (a.is_number() && std::fabs(a.get<double>()) <= 1e9) ev.arg = a.get<float>();
+                else if (a.is_boolean()) ev.arg = a.get<bool>();
+                else if (a.is_string()) ev.arg = a.get<std::string>();
+                else fail(at + "/arg", "\"arg\" must be a number (at most 1e+09 either way), true or false, or a string");
+            }
+        } else if (e.contains("pause")) {
+            only({"pause"});
+            ev.kind = Event::Kind::Pause;
+            ev.down = needBool("pause");
+        } else if (e.contains("timeScale")) {
+            only({"timeScale"});
+            ev.kind = Event::Kind::TimeScale;
+            ev.value = needNumber("timeScale");
+            if (ev.value < 0 || ev.value > 100) fail(at + "/timeScale", "\"timeScale\" must be a number from 0 to 100");
+        } else if (e.contains("switchWeapon")) {
+            only({"switchWeapon"});
+            ev.kind = Event::Kind::SwitchWeapon;
+            if (!needBool("switchWeapon")) fail(at + "/switchWeapon", "\"switchWeapon\" must be true (one press of the switch)");
+        } else if (e.contains("load")) {
+            only({"load"});
+            ev.kind = Event::Kind::Load;
+            ev.target = needText("load");
+        } else if (e.contains("axis")) {
             ev.kind = Event::Kind::Axis;
             ev.name = needString("axis", inputs::axisNames(), "axis");
             ev.value = needNumber("value");
@@ -117,7 +167,30 @@ InputScript InputScript::fromJson(const std::string& text, const std::string& or
     return script;
 }
 
+InputScript::GameHooks& InputScript::gameHooks() {
+    static GameHooks hooks;
+    return hooks;
+}
+
+void InputScript::refuse(const Event& e, const char* field, const std::string& why) const {
+    throw LoadError(fmt::format("{}: /events/{}/{}: {}", origin_, e.index, field, why));
+}
+
+void InputScript::checkScenes(const std::vector<std::string>& buildOrder) const {
+    for (const Event& e : events_) {
+        if (e.kind != Event::Kind::Load || std::find(buildOrder.begin(), buildOrder.end(), e.target) != buildOrder.end()) continue;
+        std::string list;
+        for (const std::string& n : buildOrder) list += (list.empty() ? "" : ", ") + n;
+        refuse(e, "load", fmt::format("no scene named \"{}\" in the build order; known: {}", e.target, list));
+    }
+}
+
 void InputScript::frameBegin() {
+    if (!scenesChecked_) {
+        // A runner that did not check before the run (the window) still stops before frame 1 plays.
+        scenesChecked_ = true;
+        checkScenes(engine_->content().buildOrder());
+    }
     Input& input = engine_->input();
     const GameClock& clock = engine_->clock();
     // Touches from elsewhere this frame (the window's mouse as a finger) are not the script's:
@@ -138,6 +211,26 @@ void InputScript::frameBegin() {
             case Event::Kind::Axis: input.setAxis(e.name, e.value); break;
             case Event::Kind::Button: input.setButton(e.name, e.down); break;
             case Event::Kind::Key: input.setKey(e.name, e.down); break;
+            case Event::Kind::Send: {
+                Scene& scene = engine_->scene();
+                SceneObject* to = scene.find(e.target);
+                if (!to) to = scene.findWithTag(Name(e.target));
+                if (!to)
+                    refuse(e, "to", fmt::format("no object named or tagged \"{}\" in scene \"{}\" at frame {}", e.target, scene.name(),
+                                                clock.frameCount()));
+                to->sendMessage(e.name, e.arg, Receiver::Required);
+                break;
+            }
+            case Event::Kind::Pause:
+                if (!gameHooks().setPaused) refuse(e, "pause", "this game has no level pause");
+                gameHooks().setPaused(e.down);
+                break;
+            case Event::Kind::TimeScale: engine_->clock().setTimeScale(e.value); break;
+            case Event::Kind::SwitchWeapon:
+                if (!gameHooks().switchWeapon) refuse(e, "switchWeapon", "this game has no weapon switch");
+                gameHooks().switchWeapon();
+                break;
+            case Event::Kind::Load: engine_->loadScene(e.target); break;
             case Event::Kind::Touch: {
                 touched = true;
                 auto it = std::find_if(touches_.begin(), touches_.end(), [&](const Touch& t) { return t.id == e.touch.id; });
