@@ -282,6 +282,7 @@ int runHeadless(const RunOptions& options) {
         engine.addSystem(scenes);
         if (script) {
             script->checkScenes(engine.content().buildOrder());
+            if (options.record) script->checkRecordable();
             script->attach(engine);
             engine.addSystem(*script);
         }

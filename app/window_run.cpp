@@ -82,6 +82,7 @@ int runWindowed(const RunOptions& options) {
     // A script plays alongside the player's own input (demos, screenshots of a moment).
     std::optional<rl::InputScript> script;
     if (options.input) script = rl::InputScript::fromFile(*options.input);
+    if (script && options.record) script->checkRecordable();
     if (script) {
         script->attach(engine);
         engine.addSystem(*script);

@@ -185,6 +185,17 @@ void InputScript::checkScenes(const std::vector<std::string>& buildOrder) const 
     }
 }
 
+void InputScript::checkRecordable() const {
+    for (const Event& e : events_) {
+        const char* field = e.kind == Event::Kind::Send        ? "send"
+                            : e.kind == Event::Kind::Pause     ? "pause"
+                            : e.kind == Event::Kind::TimeScale ? "timeScale"
+                            : e.kind == Event::Kind::Load      ? "load"
+                                                               : nullptr;
+        if (field) refuse(e, field, "a demo keeps inputs and weapon switches only, so its replay could not repeat this command; record without it");
+    }
+}
+
 void InputScript::frameBegin() {
     if (!scenesChecked_) {
         // A runner that did not check before the run (the window) still stops before frame 1 plays.

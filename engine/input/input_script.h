@@ -63,6 +63,10 @@ public:
     std::size_t remaining() const { return events_.size(); }
     // Throws LoadError with the file and place of the first `load` naming a scene not there.
     void checkScenes(const std::vector<std::string>& buildOrder) const;
+    // Throws LoadError with the place of the first command a demo cannot hold (a message,
+    // the pause, the time scale, a load: a demo keeps inputs and the player's messages), for
+    // a session being recorded, whose replay would otherwise part from it.
+    void checkRecordable() const;
 
 private:
     InputScript() = default;

@@ -72,18 +72,22 @@ TEST_F(Commands, BadTargetsStopTheRunWithFileAndPlace) {
         const char* events;
         const char* place;
         const char* reason;
+        bool recorded = false;  // with --record: a demo could not replay the command
     };
     const Case cases[] = {
         {R"({"t": 0, "axis": "Vertical", "value": 1}, {"t": 0.5, "send": "Damage", "to": "Nobody", "arg": 10})", "/events/1/to: ",
          "no object named or tagged \"Nobody\" in scene \"Level1.1\""},
         {R"({"t": 0.5, "load": "Level9.9"})", "/events/0/load: ", "no scene named \"Level9.9\" in the build order"},
+        {R"({"t": 0, "axis": "Vertical", "value": 1}, {"t": 0.5, "timeScale": 0.5})", "/events/1/timeScale: ", "record without it", true},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.events);
         write("bad.json", std::string(R"({"events": [)") + k.events + "]}");
         std::filesystem::remove(path("report.json"));
-        const RunResult r = run({"--headless", "--scene", "Level1.1", "--seconds", "1", "--input", path("bad.json").string(), "--report",
-                                 path("report.json").string()});
+        std::vector<std::string> args{"--headless", "--scene", "Level1.1", "--seconds", "1", "--input", path("bad.json").string(),
+                                      "--report", path("report.json").string()};
+        if (k.recorded) args.insert(args.end(), {"--record", path("demo.jsonl").string()});
+        const RunResult r = run(args);
         EXPECT_EQ(r.status, 1);
         const auto lines = r.errLines();
         ASSERT_FALSE(lines.empty());
