@@ -52,7 +52,7 @@ TEST_P(TraceFireCycle, TheStaticSoldiersDamageMessagesToThePlayerFallInTheCycles
             if (l["name"] == "StartEffect") released.push_back(l["actual"]);
             continue;
         }
-        if (l["sender"] != "StaticSoldier1" || l["name"] != "Damage") continue;
+        if (l["kind"] != "message" || l["sender"] != "StaticSoldier1" || l["name"] != "Damage") continue;
         EXPECT_EQ(l["receiver"], "Player");
         EXPECT_EQ(l["received"], true);
         EXPECT_GT(l["argument"].get<double>(), 0);
