@@ -11,8 +11,7 @@ namespace {
 // reports without a place (a number too large, a bad escape) gets one.
 class PointerTracker final : public nlohmann::json_sax<nlohmann::json> {
 public:
-    std::string reason;
-    bool failed = false;
+    ParseStop stop;
 
     std::string pointer() const {
         std::string out;
@@ -45,9 +44,8 @@ public:
         return true;
     }
     bool end_array() override { return close(); }
-    bool parse_error(std::size_t, const std::string&, const nlohmann::json::exception& e) override {
-        failed = true;
-        reason = libraryReason(e);
+    bool parse_error(std::size_t position, const std::string&, const nlohmann::json::exception& e) override {
+        stop = {true, pointer(), position, e.id, libraryReason(e)};
         return false;
     }
 
@@ -91,22 +89,24 @@ std::string escapeKey(std::string_view key) {
     return escaped;
 }
 
+ParseStop findParseStop(const std::string& text) {
+    PointerTracker tracker;
+    try {
+        (void)nlohmann::json::sax_parse(text, &tracker);
+    } catch (const nlohmann::json::exception&) {
+        // sax_parse reports through parse_error; should it throw instead, the place is unknown.
+        return {};
+    }
+    return tracker.stop;
+}
+
 std::string parseFault(const std::string& text, std::string_view origin, const nlohmann::json::exception& e) {
     // A syntax error's place is its line and column, which the library gives.
     if (dynamic_cast<const nlohmann::json::parse_error*>(&e)) return fmt::format("{}: {}", origin, libraryReason(e));
     // Only a faulty file pays for the second parse, which finds the place.
-    PointerTracker tracker;
-    std::string pointer;
-    std::string reason = libraryReason(e);
-    try {
-        (void)nlohmann::json::sax_parse(text, &tracker);
-        if (tracker.failed) {
-            pointer = tracker.pointer();
-            reason = tracker.reason;
-        }
-    } catch (const nlohmann::json::exception&) {
-        // The first reason stands, without a place.
-    }
+    ParseStop stop = findParseStop(text);
+    std::string pointer = stop.failed ? stop.pointer : std::string();
+    std::string reason = stop.failed ? stop.reason : libraryReason(e);
     return fmt::format("{}: {}: {}", origin, pointer.empty() ? "/" : pointer, reason);
 }
 

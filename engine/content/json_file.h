@@ -27,6 +27,17 @@ nlohmann::json parse(const std::string& text, const std::filesystem::path& file)
 // place found by parsing again (so a good file costs one parse); a syntax error's place is
 // the line and column the library gives ("origin: parse error at line 4, column 18: ...").
 std::string parseFault(const std::string& text, std::string_view origin, const nlohmann::json::exception& e);
+// Where a parse of `text` stops, found by parsing it again while following the JSON pointer of
+// the value being read: the library names a byte, not the member. `failed` is false when the
+// text parses; `pointer` is empty at the top of the document.
+struct ParseStop {
+    bool failed = false;
+    std::string pointer;
+    std::size_t position = 0;
+    int id = 0;          // the library's exception id (101 syntax, 406 number out of range, ...)
+    std::string reason;  // libraryReason() of the library's exception
+};
+ParseStop findParseStop(const std::string& text);
 // The library's message without its "[json.exception.type_error.302] " prefix.
 std::string libraryReason(const nlohmann::json::exception& e);
 // A key as a JSON pointer writes it: "~" as "~0", "/" as "~1".

@@ -1,6 +1,7 @@
 #include "engine/scene/preferences.h"
 
 #include "engine/base/log.h"
+#include "engine/content/json_file.h"
 
 #include <nlohmann/json.hpp>
 
@@ -63,14 +64,7 @@ std::string shorten(std::string text) {
 
 std::string pointerTo(std::initializer_list<std::string_view> tokens) {
     std::string out;
-    for (std::string_view t : tokens) {
-        out += '/';
-        for (char c : t) {
-            if (c == '~') out += "~0";
-            else if (c == '/') out += "~1";
-            else out += c;
-        }
-    }
+    for (std::string_view t : tokens) out += "/" + jsonfile::escapeKey(t);
     return shorten(std::move(out));
 }
 
@@ -176,81 +170,20 @@ std::optional<std::string> parseDocument(const json& doc, Preferences::Entries& 
     return std::nullopt;
 }
 
-// Follows a parse to say where in the document it failed: the library's own message names a
-// byte, not the member.
-class PlaceFinder : public nlohmann::json_sax<json> {
-public:
-    std::string pointer() const {
-        std::string out;
-        for (const Frame& f : frames_) {
-            if (f.array) out += fmt::format("/{}", f.count);
-            else if (f.haveKey) out += pointerTo({f.key});
-        }
-        return out.empty() ? std::string("the top") : shorten(std::move(out));
-    }
-    std::size_t position = 0;
-    std::string reason;
-
-    bool null() override { return value(); }
-    bool boolean(bool) override { return value(); }
-    bool number_integer(number_integer_t) override { return value(); }
-    bool number_unsigned(number_unsigned_t) override { return value(); }
-    bool number_float(number_float_t, const string_t&) override { return value(); }
-    bool string(string_t&) override { return value(); }
-    bool binary(binary_t&) override { return value(); }
-    bool start_object(std::size_t) override { return open(false); }
-    bool key(string_t& k) override {
-        frames_.back().key = k;
-        frames_.back().haveKey = true;
-        return true;
-    }
-    bool end_object() override { return close(); }
-    bool start_array(std::size_t) override { return open(true); }
-    bool end_array() override { return close(); }
-    bool parse_error(std::size_t pos, const std::string&, const nlohmann::detail::exception& e) override {
-        position = pos;
-        // The library's message without its tag and without the token it read, which may be
-        // the whole rest of the file.
-        std::string what = e.what();
-        if (auto tag = what.find("] "); tag != std::string::npos) what.erase(0, tag + 2);
-        if (auto last = what.find("; last read: '"); last != std::string::npos) {
-            auto end = what.find("'; ", last + 14);
-            what.erase(last, end == std::string::npos ? std::string::npos : end + 1 - last);
-        }
-        if (auto token = what.find(" parsing '"); token != std::string::npos && e.id == 406) what.erase(token);
-        reason = shorten(std::move(what));
-        return false;
-    }
-
-private:
-    struct Frame {
-        bool array;
-        bool haveKey = false;
-        std::string key;
-        std::size_t count = 0;
-    };
-    bool value() {
-        if (!frames_.empty() && frames_.back().array) ++frames_.back().count;
-        return true;
-    }
-    bool open(bool array) {
-        frames_.push_back({array});
-        return true;
-    }
-    bool close() {
-        frames_.pop_back();
-        return value();
-    }
-    std::vector<Frame> frames_;
-};
-
 std::string describeSyntaxError(const std::string& text) {
-    PlaceFinder finder;
-    json::sax_parse(text, &finder);
-    std::size_t at = std::min(finder.position, text.size());
+    jsonfile::ParseStop stop = jsonfile::findParseStop(text);
+    // The library's message without the token it read, which may be the whole rest of the file.
+    std::string what = std::move(stop.reason);
+    if (auto last = what.find("; last read: '"); last != std::string::npos) {
+        auto end = what.find("'; ", last + 14);
+        what.erase(last, end == std::string::npos ? std::string::npos : end + 1 - last);
+    }
+    if (auto token = what.find(" parsing '"); token != std::string::npos && stop.id == 406) what.erase(token);
+    std::size_t at = std::min(stop.position, text.size());
     std::size_t from = at > kExcerpt / 2 ? at - kExcerpt / 2 : 0;
-    return fmt::format("not valid JSON at {} (byte {}): {}; near {}", finder.pointer(), at, finder.reason,
-                       excerpt(std::string_view(text).substr(from, kExcerpt)));
+    return fmt::format("not valid JSON at {} (byte {}): {}; near {}",
+                       stop.pointer.empty() ? std::string("the top") : shorten(std::move(stop.pointer)), at,
+                       shorten(std::move(what)), excerpt(std::string_view(text).substr(from, kExcerpt)));
 }
 
 // The entries of a file's text; where and why they cannot be read when they cannot.
