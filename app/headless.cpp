@@ -73,6 +73,8 @@ std::string usage() {
            "  --fullscreen         fill the monitor, at its own resolution\n"
            "  --touch              the mouse works the on-screen touch controls\n"
            "  --debug-overlay      show draw calls, triangles and frame time\n"
+           "  --inspector          open the live inspector at start (F1 shows and hides it): the scene tree,\n"
+           "                       the selected object's fields (editable), level values, trace, frame times\n"
            "  --fixed-step         the same frames as the headless run: 1/F s of game time per drawn frame\n"
            "                       (--fps, default 60), scenes loaded frame by frame, focus loss ignored\n";
 }
@@ -94,6 +96,7 @@ std::optional<RunOptions> parseOptions(const std::vector<std::string>& args, std
         else if (a == "--bot") o.bot = true;
         else if (a == "--touch") o.touch = true;
         else if (a == "--debug-overlay") o.debugOverlay = true;
+        else if (a == "--inspector") o.inspector = true;
         else if (a == "--fixed-step") o.fixedStep = true;
         else if (a == "--fullscreen") o.fullscreen = true;
         else if (a == "--screenshot") {
@@ -217,8 +220,9 @@ std::optional<RunOptions> parseOptions(const std::vector<std::string>& args, std
         error = "--seconds and --frames cannot be combined";
         return std::nullopt;
     }
-    if (o.headless && (o.screenshot || o.touch || o.debugOverlay || o.fixedStep || o.windowSize || o.fullscreen)) {
-        error = "--screenshot, --touch, --debug-overlay, --fixed-step, --window and --fullscreen need the window (leave out --headless)";
+    if (o.headless && (o.screenshot || o.touch || o.debugOverlay || o.inspector || o.fixedStep || o.windowSize || o.fullscreen)) {
+        error = "--screenshot, --touch, --debug-overlay, --inspector, --fixed-step, --window and --fullscreen need the window "
+                "(leave out --headless)";
         return std::nullopt;
     }
     if (o.replay) {

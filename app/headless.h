@@ -46,6 +46,7 @@ struct RunOptions {
     std::optional<std::filesystem::path> screenshot;  // a PNG of the last frame run (--frames N)
     bool touch = false;         // the mouse drives the on-screen touch controls
     bool debugOverlay = false;  // draw calls, triangles and frame time over the game
+    bool inspector = false;     // the live inspector up from the start
     // The headless run's frames in the window: a fixed clock (1/fps per drawn frame), scene
     // loads step by step instead of on the loader thread, and focus loss ignored.
     bool fixedStep = false;

@@ -14,7 +14,7 @@ namespace {
 RunOptions headlessDemo(RunOptions o) {
     o.headless = true;
     o.screenshot.reset();
-    o.touch = o.debugOverlay = false;
+    o.touch = o.debugOverlay = o.inspector = false;
     o.quietConsole = true;
     if (!o.input && !o.sceneFile && !o.scene) o.input = std::string(RIDGELINE_CONTENT_DIR) + "/demo/play.json";
     if (!o.seconds && !o.frames) o.seconds = 16;

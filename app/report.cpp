@@ -71,19 +71,11 @@ nlohmann::json watchObjects(const rl::Scene& scene, const std::string& what) {
     return w;
 }
 
-nlohmann::json makeReport(rl::Engine& engine, std::int64_t framesRun, const std::vector<std::string>& watches) {
+nlohmann::json levelValues(const rl::Scene& scene) {
     using nlohmann::json;
-    const rl::GameClock& clock = engine.clock();
-    rl::Scene& scene = engine.scene();
-    json r;
-    r["scene"] = scene.name();
-    r["buildIndex"] = scene.buildIndex();
-    r["frames"] = framesRun;
-    r["gameTime"] = clock.timePrecise();
-    r["timeScale"] = clock.timeScale();
-
+    json out;
     const LevelLogic* hub = LevelLogic::intance.get();
-    r["level"] = {
+    out["level"] = {
         {"playerHealth", LevelLogic::playerHealth},
         {"enemyTerroristInScene", LevelLogic::enemyTerroristInScene},
         {"enemyVehicleInScene", LevelLogic::enemyVehicleInScene},
@@ -102,7 +94,24 @@ nlohmann::json makeReport(rl::Engine& engine, std::int64_t framesRun, const std:
         ui["gamePlayUI"] = shown(hub->gamePlayUI);
     }
     ui["GUIelements"] = scene.find(objects::GUIelements) != nullptr;
-    r["ui"] = ui;
+    out["ui"] = std::move(ui);
+    return out;
+}
+
+nlohmann::json makeReport(rl::Engine& engine, std::int64_t framesRun, const std::vector<std::string>& watches) {
+    using nlohmann::json;
+    const rl::GameClock& clock = engine.clock();
+    rl::Scene& scene = engine.scene();
+    json r;
+    r["scene"] = scene.name();
+    r["buildIndex"] = scene.buildIndex();
+    r["frames"] = framesRun;
+    r["gameTime"] = clock.timePrecise();
+    r["timeScale"] = clock.timeScale();
+
+    nlohmann::json values = levelValues(scene);
+    r["level"] = std::move(values["level"]);
+    r["ui"] = std::move(values["ui"]);
     r["interface"] = {{"buttons", pressable(scene)}};
 
     if (const rl::SceneObject* player = scene.findWithTag(tags::Player)) {

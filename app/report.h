@@ -19,6 +19,9 @@ nlohmann::json makeReport(rl::Engine& engine, std::int64_t framesRun, const std:
 // that matches nothing says so (and logs a warning) instead of failing the run.
 nlohmann::json watchObjects(const rl::Scene& scene, const std::string& what);
 std::string summarize(const nlohmann::json& report);
+// The level's values and which of its panels are showing: the report's "level" and "ui"
+// blocks, also shown live by the window's inspector.
+nlohmann::json levelValues(const rl::Scene& scene);
 
 // The scenes a run went through, noted as each begins (a headless run follows the game's own
 // loads and a script's): the report's "scenes", each with the frame and game time it began at

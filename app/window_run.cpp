@@ -108,7 +108,13 @@ int runWindowed(const RunOptions& options) {
     }
 
     rl::Renderer renderer(window);
-    rl::WindowGui gui(window, engine.input(), {.mouseAsTouch = options.touch, .debugOverlay = options.debugOverlay});
+    rl::WindowGui gui(window, engine.input(),
+                      {.mouseAsTouch = options.touch,
+                       .debugOverlay = options.debugOverlay,
+                       .inspector = options.inspector,
+                       .inspectorValues = levelValues,
+                       // A watched object is the one a tester came to look at.
+                       .inspectorSelects = options.watches.empty() ? std::string() : options.watches.front()});
     loadFirstScene(engine, options);
 
     // With --fps the window keeps the headless runner's clock: frame N of a screenshot is the

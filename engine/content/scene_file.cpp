@@ -20,16 +20,6 @@ constexpr double kLargestCoordinate = 1e9;
 // Longest prefab name: a file name must fit the file system (255 bytes with ".json").
 constexpr std::size_t kLongestPrefabName = 200;
 
-Vec3 readVec3(const json& v, const Place& at) {
-    if (!v.is_array() || v.size() != 3 || !v[0].is_number() || !v[1].is_number() || !v[2].is_number())
-        at.fail(fmt::format("expected a list of 3 numbers, got {}", typeName(v)));
-    // A double beyond float's range has no float to become (undefined behaviour).
-    for (std::size_t i = 0; i < 3; ++i)
-        if (!(std::fabs(v[i].get<double>()) <= kLargestCoordinate))
-            (at / i).fail(fmt::format("{} is out of range (at most {:g} either way)", v[i].dump(), kLargestCoordinate));
-    return {v[0].get<float>(), v[1].get<float>(), v[2].get<float>()};
-}
-
 std::unique_ptr<BlueprintNode> copyTree(const BlueprintNode& from, BlueprintNode* parent,
                                         std::unordered_map<const BlueprintNode*, const BlueprintNode*>& map) {
     auto to = std::make_unique<BlueprintNode>();
@@ -272,12 +262,8 @@ void checkValues(Content& content, const BlueprintNode& node) {
         for (const auto& c : n.components)
             for (const auto& v : c.values) {
                 ctx.setScope(v.scope);
-                std::string why;
-                if (!jsonfile::atPlace(v.place, [&] { return v.field->check(v.value, ctx, why); }))
-                    throw LoadError(fmt::format("{}: {}", v.place,
-                                                why.empty() ? fmt::format("{}.{} expects {}, got {}", c.cls->name, v.field->name,
-                                                                          v.field->expected(), typeName(v.value))
-                                                            : fmt::format("{}.{}: {}", c.cls->name, v.field->name, why)));
+                const std::string fault = jsonfile::atPlace(v.place, [&] { return fieldValueFault(*c.cls, *v.field, v.value, ctx); });
+                if (!fault.empty()) throw LoadError(fmt::format("{}: {}", v.place, fault));
             }
         for (const auto& child : n.children) self(self, *child);
     };
@@ -287,6 +273,23 @@ void checkValues(Content& content, const BlueprintNode& node) {
 }  // namespace
 
 // --- values read from files ---
+
+Vec3 readVec3(const json& v, const Place& at) {
+    if (!v.is_array() || v.size() != 3 || !v[0].is_number() || !v[1].is_number() || !v[2].is_number())
+        at.fail(fmt::format("expected a list of 3 numbers, got {}", typeName(v)));
+    // A double beyond float's range has no float to become (undefined behaviour).
+    for (std::size_t i = 0; i < 3; ++i)
+        if (!(std::fabs(v[i].get<double>()) <= kLargestCoordinate))
+            (at / i).fail(fmt::format("{} is out of range (at most {:g} either way)", v[i].dump(), kLargestCoordinate));
+    return {v[0].get<float>(), v[1].get<float>(), v[2].get<float>()};
+}
+
+std::string fieldValueFault(const ComponentClass& cls, const FieldInfo& field, const json& value, FieldContext& ctx) {
+    std::string why;
+    if (field.check(value, ctx, why)) return {};
+    return why.empty() ? fmt::format("{}.{} expects {}, got {}", cls.name, field.name, field.expected(), typeName(value))
+                       : fmt::format("{}.{}: {}", cls.name, field.name, why);
+}
 
 BlueprintContext::BlueprintContext(Content& content, const Objects* objects) : content_(content), objects_(objects) {}
 

@@ -38,6 +38,7 @@
 
 #include "engine/base/errors.h"
 #include "engine/base/math.h"
+#include "engine/content/json_file.h"
 #include "engine/scene/component.h"
 #include "engine/scene/fields.h"
 
@@ -123,6 +124,14 @@ private:
     nlohmann::json json_;
     std::unique_ptr<SceneBlueprint> blueprint_;
 };
+
+// A position, Euler angles or a scale as a scene file gives them: three numbers, each within
+// 1e9 either way. Throws LoadError at `at`.
+Vec3 readVec3(const nlohmann::json& v, const jsonfile::Place& at);
+// Why `value` does not suit `field` of `cls` ("ParticleBurst.count: must be between 0 and 1000,
+// got 5000"), or empty when it does: the loader's check of every value a file gives, and of
+// values changed while a scene runs.
+std::string fieldValueFault(const ComponentClass& cls, const FieldInfo& field, const nlohmann::json& value, FieldContext& ctx);
 
 std::unique_ptr<SceneBlueprint> readScene(Content& content, const std::filesystem::path& file, std::string name);
 

@@ -24,10 +24,13 @@
 //   | key C (final-battle weapon) | C                    | d-pad up              | -                       |
 //   | pause (key P)               | P                    | Start                 | pause (top)             |
 //   | free / lock cursor (Escape) | Escape               | Back                  | -                       |
+//   | live inspector              | F1                   | -                     | -                       |
 //
 // With --touch the mouse is one finger on the on-screen controls (its buttons and wheel do
 // nothing else) and the cursor stays free. Without it the cursor is free whenever a menu or a
-// panel is up, and its left button presses the interface as a finger would.
+// panel is up, and its left button presses the interface as a finger would. While the
+// inspector is up the cursor is free too; a key or a click the inspector takes (typing in a
+// field, the pointer over a pane) does not reach the game.
 #include "engine/window/window_gui.h"
 
 #include "engine/window/gl_shaders.h"  // first: it asks for the GL prototypes
@@ -43,6 +46,7 @@
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
+#include <initializer_list>
 #include <map>
 #include <string>
 #include <string_view>
@@ -65,6 +69,7 @@
 #include "engine/render/render_stats.h"
 #include "engine/scene/object.h"
 #include "engine/scene/scene.h"
+#include "engine/window/inspector.h"
 #include "engine/window/window.h"
 
 namespace rl {
@@ -278,6 +283,7 @@ struct WindowGui::Impl {
     WindowGuiOptions options;
     ImGuiContext* context = nullptr;
     ImFont* font = nullptr;
+    ImFont* smallFont = nullptr;  // the inspector's
 
     InputWriter writer;
     TouchControls touch;
@@ -296,7 +302,14 @@ struct WindowGui::Impl {
     float smoothedFrame = 0;
     SpriteTextures sprites;
 
-    Impl(Window& w, Input& i, const WindowGuiOptions& o) : window(w), input(i), options(o) {}
+    Inspector inspector;
+    bool inspectorKeyHeld = false;
+    double lastDrawn = -1;  // wall clock, for the inspector's frame graph
+
+    Impl(Window& w, Input& i, const WindowGuiOptions& o) : window(w), input(i), options(o), inspector(o.inspectorValues) {
+        inspector.setShown(o.inspector);
+        inspector.preferSelecting(o.inspectorSelects);
+    }
 
     // Drawable pixels per window unit (2 on a high-density display).
     Vec2 contentScale() const {
@@ -342,6 +355,7 @@ WindowGui::WindowGui(Window& window, Input& input, const WindowGuiOptions& optio
 
 WindowGui::~WindowGui() {
     if (impl_->engine && Engine::exists() && &Engine::current() == impl_->engine) impl_->engine->removeSystem(impl_->switcher);
+    impl_->inspector.leave();
     ImGui_ImplOpenGL3_Shutdown();
     ImGui_ImplGlfw_Shutdown();
     glfwSetScrollCallback(impl_->window.handle(), nullptr);
@@ -351,24 +365,27 @@ WindowGui::~WindowGui() {
     ImGui::DestroyContext(impl_->context);
 }
 
-void WindowGui::Impl::loadFont() {
+// The first of `paths` that loads at `size` pixels; Dear ImGui's own font otherwise.
+static ImFont* firstFont(std::initializer_list<const char*> paths, float size) {
     ImGuiIO& io = ImGui::GetIO();
-    // A clean system font when there is one; Dear ImGui's own otherwise. Texts are drawn at
-    // their own sizes from this one atlas, so it is made large.
-    constexpr float kAtlasSize = 32;
-    for (const char* path : {"/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf",
-                             "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
-                             "/usr/share/fonts/TTF/DejaVuSans-Bold.ttf", "/System/Library/Fonts/Helvetica.ttc"}) {
+    for (const char* path : paths) {
         std::error_code error;
         if (!std::filesystem::exists(path, error)) continue;
-        font = io.Fonts->AddFontFromFileTTF(path, kAtlasSize);
-        if (font) break;
+        if (ImFont* font = io.Fonts->AddFontFromFileTTF(path, size)) return font;
     }
-    if (!font) {
-        ImFontConfig config;
-        config.SizePixels = kAtlasSize;
-        font = io.Fonts->AddFontDefault(&config);
-    }
+    ImFontConfig config;
+    config.SizePixels = size;
+    return io.Fonts->AddFontDefault(&config);
+}
+
+void WindowGui::Impl::loadFont() {
+    // A clean system font when there is one. Texts are drawn at their own sizes from this one
+    // atlas, so it is made large.
+    font = firstFont({"/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf", "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
+                      "/usr/share/fonts/TTF/DejaVuSans-Bold.ttf", "/System/Library/Fonts/Helvetica.ttc"},
+                     32);
+    // The inspector's small text, drawn at its own size so that it stays sharp.
+    smallFont = firstFont({"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", "/usr/share/fonts/TTF/DejaVuSans.ttf"}, 15);
 }
 
 void WindowGui::Impl::joinEngine() {
@@ -376,6 +393,7 @@ void WindowGui::Impl::joinEngine() {
     Engine& current = Engine::current();
     if (&current == engine) return;
     current.addSystem(switcher);
+    inspector.join(current);
     engine = &current;
 }
 
@@ -388,7 +406,8 @@ void WindowGui::Impl::applyCursor() {
     }
     int wanted = GLFW_CURSOR_NORMAL;
     // NOTE: GLFW 3.3 cannot confine the cursor to the window; confined leaves it free.
-    if (!options.mouseAsTouch) {
+    // The inspector needs a pointer; the game's own wish is kept for when it goes.
+    if (!options.mouseAsTouch && !inspector.shown()) {
         if (input.cursorLock == CursorLock::Locked) wanted = GLFW_CURSOR_DISABLED;
         else if (!input.cursorVisible) wanted = GLFW_CURSOR_HIDDEN;
     }
@@ -412,14 +431,27 @@ void WindowGui::feedInput(float unscaledSeconds) {
     const float windowPpm = m.window.pixelsPerMillimetre();
     m.pixelsPerMillimetre = windowPpm * scale.x;
 
+    // F1 shows and hides the inspector (a press, not a hold).
+    const bool inspectorKey = glfwGetKey(w, GLFW_KEY_F1) == GLFW_PRESS;
+    if (inspectorKey && !m.inspectorKeyHeld) {
+        m.inspector.toggle();
+        m.applyCursor();
+    }
+    m.inspectorKeyHeld = inspectorKey;
+    // What the inspector takes is not the game's; hidden, it takes nothing.
+    const bool gameKeys = !m.inspector.capturesKeyboard();
+    const bool gameMouse = !m.inspector.capturesMouse();
+
     DesktopState desktop;
-    for (const auto& [key, code] : kGlfwKeys)
-        if (code >= 0 && glfwGetKey(w, code) == GLFW_PRESS) desktop.press(key);
+    if (gameKeys)
+        for (const auto& [key, code] : kGlfwKeys)
+            if (code >= 0 && glfwGetKey(w, code) == GLFW_PRESS) desktop.press(key);
     WindowEvents& events = windowEvents()[w];
     const bool left = m.leftButton.next(glfwGetMouseButton(w, GLFW_MOUSE_BUTTON_LEFT) == GLFW_PRESS,
-                                        std::exchange(events.leftPressed, false), std::exchange(events.leftReleased, false));
+                                        std::exchange(events.leftPressed, false), std::exchange(events.leftReleased, false)) &&
+                      gameMouse;
     if (left) desktop.press(DeviceKey::MouseLeft);
-    if (glfwGetMouseButton(w, GLFW_MOUSE_BUTTON_RIGHT) == GLFW_PRESS) desktop.press(DeviceKey::MouseRight);
+    if (gameMouse && glfwGetMouseButton(w, GLFW_MOUSE_BUTTON_RIGHT) == GLFW_PRESS) desktop.press(DeviceKey::MouseRight);
     if (std::exchange(events.focusChanged, false)) m.haveCursor = false;
     double x = 0, y = 0;
     glfwGetCursorPos(w, &x, &y);
@@ -430,6 +462,7 @@ void WindowGui::feedInput(float unscaledSeconds) {
     // The pointer for on-screen buttons: drawable pixels, counted from the bottom.
     m.input.setPointer({static_cast<float>(x) * scale.x, screen.y - static_cast<float>(y) * scale.y}, left);
     desktop.wheel = std::exchange(events.wheel, 0.0f);
+    if (!gameMouse) desktop.wheel = 0;
     desktop.mouseLooks = m.cursorMode == GLFW_CURSOR_DISABLED;
     desktop.mouseButtons = !m.options.mouseAsTouch;
 
@@ -635,6 +668,12 @@ void WindowGui::draw(Scene& scene, const RenderStats& stats, float frameSeconds)
         m.drawTouchControls(list);
     }
     if (m.options.debugOverlay) m.drawOverlay(stats, frameSeconds);
+    const double now = glfwGetTime();
+    const float wall = m.lastDrawn < 0 ? frameSeconds : static_cast<float>(now - m.lastDrawn);
+    m.lastDrawn = now;
+    ImGui::PushFont(m.smallFont);
+    m.inspector.draw(scene, wall);
+    ImGui::PopFont();
     ImGui::Render();
     ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
 }

@@ -10,7 +10,11 @@
 // corner. The layout is in engine/interface/screen_layout.h and engine/interface/canvas_draws.h, the actions and
 // bindings in engine/input/input_actions.h and engine/input/device_mapping.h, the touch controls' rules in
 // engine/input/touch_controls.h; the key table is at the top of window_gui.cpp.
+#include <functional>
 #include <memory>
+#include <string>
+
+#include <nlohmann/json.hpp>
 
 namespace rl {
 
@@ -22,6 +26,11 @@ struct RenderStats;
 struct WindowGuiOptions {
     bool mouseAsTouch = false;  // --touch: the mouse drives the on-screen controls
     bool debugOverlay = false;  // draw calls, triangles, frame time
+    bool inspector = false;     // --inspector: the live inspector is up from the start (F1 toggles it)
+    // The game's values the inspector shows beside the scene (sections of named values).
+    std::function<nlohmann::json(const Scene&)> inspectorValues;
+    // What the inspector selects when nothing is: a path, the end of one, or a tag.
+    std::string inspectorSelects;
 };
 
 class WindowGui {

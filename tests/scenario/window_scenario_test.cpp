@@ -102,6 +102,38 @@ TEST_F(WindowScenario, ATapOfQBetweenTwoFramesSwitchesTheWeapon) {
 
 // With --touch the mouse is a finger. Inputs are held (or repeated) until the game has run its
 // frames, however long the level takes to load under a slow build.
+// The inspector (F1, --inspector) takes what it uses: a click in its pane and the keys typed
+// into its find box never reach the game; hidden again, it takes nothing.
+TEST_F(WindowScenario, TheInspectorKeepsTheInputItTakesAndHiddenTakesNone) {
+    for (const bool hideFirst : {false, true}) {
+        SCOPED_TRACE(hideFirst ? "hidden with F1" : "shown");
+        const std::string log = quote(path("log.txt").string());
+        const std::string script =
+            gameInBackground("--inspector --fps 60 --frames 360 --log " + log + " --log-level debug --trace " +
+                             quote(path("trace.jsonl").string()) + " --trace-filter shot --report " + quote(path("report.json").string())) +
+            "until grep -q 'scene \"Level1.1\" loaded' " + log + " 2>/dev/null; do sleep 0.1; done\n"
+            "sleep 1.5\n" +
+            (hideFirst ? "xdotool key --window $wid F1 >/dev/null 2>&1\nsleep 0.3\n" : "") +
+            // Into the scene pane's find box, then W held until the game has run its frames.
+            "xdotool mousemove --window $wid 200 66 click 1 >/dev/null 2>&1\n"
+            "sleep 0.3\n"
+            "xdotool keydown w\n"
+            "wait $pid\n"
+            "xdotool keyup w\n";
+        ASSERT_EQ(underX(script), 0) << read(path("x.log"));
+        const nlohmann::json player = readJson(path("report.json"))["player"];
+        // The player's sniper rifle fires from its muzzle point.
+        const bool fired = read(path("trace.jsonl")).find("\"shooter\":\"SniperFirePoint\"") != std::string::npos;
+        if (hideFirst) {
+            EXPECT_GT(player["position"][2].get<double>(), 1.0) << "W walks: " << player.dump();
+            EXPECT_TRUE(fired) << "the click fires";
+        } else {
+            EXPECT_NEAR(player["position"][2].get<double>(), 0.0, 0.3) << "W went into the find box: " << player.dump();
+            EXPECT_FALSE(fired) << "the click went to the pane";
+        }
+    }
+}
+
 TEST_F(WindowScenario, WithTouchAFingerOnTheStickWalksThePlayer) {
     const std::string script = gameInBackground("--touch --frames 200 --report " + quote(path("report.json").string())) +
                                // Down in the left half, where the stick's base follows the finger,
@@ -194,11 +226,13 @@ TEST_F(WindowScenario, WithTheBotTheWindowPlaysTheLevelAsTheHeadlessBotDoes) {
 
 TEST_F(WindowScenario, WithAFixedStepTheWindowRunsTheHeadlessRunsFrames) {
     // Two seconds with the bot, twice in the window: the same report as the headless run,
-    // clock, player and bot alike, and frame for frame the same picture.
-    for (const char* shot : {"one.png", "two.png"}) {
+    // clock, player and bot alike, and frame for frame the same picture. A third run with the
+    // inspector up (its panes drawn, the trace kept for it) plays the same game.
+    for (const char* shot : {"one.png", "two.png", "inspected.png"}) {
         const std::string report = std::string(shot) + ".json";
-        ASSERT_EQ(underX(game("--fixed-step --bot --seconds 2 --screenshot " + quote(path(shot).string()) + " --report " +
-                              quote(path(report).string()))),
+        const std::string inspector = std::string(shot) == "inspected.png" ? " --inspector" : "";
+        ASSERT_EQ(underX(game("--fixed-step --bot --seconds 2" + inspector + " --screenshot " + quote(path(shot).string()) +
+                              " --report " + quote(path(report).string()))),
                   0)
             << read(path("x.log"));
     }
@@ -207,7 +241,8 @@ TEST_F(WindowScenario, WithAFixedStepTheWindowRunsTheHeadlessRunsFrames) {
     ASSERT_EQ(r.status, 0) << r.err;
     const nlohmann::json headless = readJson(path("headless.json"));
     EXPECT_NEAR(headless["gameTime"].get<double>(), 2.0, 1e-4);
-    for (const char* report : {"one.png.json", "two.png.json"}) EXPECT_EQ(readJson(path(report)), headless) << report;
+    for (const char* report : {"one.png.json", "two.png.json", "inspected.png.json"})
+        EXPECT_EQ(readJson(path(report)), headless) << report;
     const std::string one = read(path("one.png"));
     EXPECT_GT(one.size(), 1000u);
     EXPECT_TRUE(one == read(path("two.png")));
