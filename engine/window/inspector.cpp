@@ -138,7 +138,8 @@ void Inspector::editBox(const char* label, const json& current, const std::funct
     const ImGuiID id = ImGui::GetID(label);
     auto [it, made] = buffers_.try_emplace(id, editText(current));
     ImGui::SetNextItemWidth(-FLT_MIN);
-    if (ImGui::InputText(label, &it->second, ImGuiInputTextFlags_EnterReturnsTrue)) {
+    // A click selects the whole value, so typing replaces it.
+    if (ImGui::InputText(label, &it->second, ImGuiInputTextFlags_EnterReturnsTrue | ImGuiInputTextFlags_AutoSelectAll)) {
         std::string fault = propose(it->second);
         if (fault.empty()) faults_.erase(id);
         else faults_[id] = std::move(fault);
