@@ -115,6 +115,8 @@ int runWindowed(const RunOptions& options) {
                        .inspectorValues = levelValues,
                        // A watched object is the one a tester came to look at.
                        .inspectorSelects = options.watches.empty() ? std::string() : options.watches.front()});
+    // A demo replays inputs: changes made from the inspector would part the replay from the session.
+    if (options.record) gui.refuseInspectorChanges("a session being recorded cannot be changed from the inspector: its demo could not replay it");
     loadFirstScene(engine, options);
 
     // With --fps the window keeps the headless runner's clock: frame N of a screenshot is the

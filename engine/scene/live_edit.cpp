@@ -134,6 +134,7 @@ std::string LiveEdits::checkField(Component& component, std::string_view field, 
 }
 
 std::string LiveEdits::setField(Component& component, std::string_view field, std::string_view text) {
+    if (!refusal_.empty()) return refusal_;
     const json now = fieldValue(component, field);
     std::string why;
     const std::optional<json> value = readTyped(text, now.is_string() || now.is_null(), why);
@@ -144,6 +145,7 @@ std::string LiveEdits::setField(Component& component, std::string_view field, st
 }
 
 std::string LiveEdits::setPose(SceneObject& object, PoseField which, std::string_view text) {
+    if (!refusal_.empty()) return refusal_;
     std::string why;
     const std::optional<json> value = readTyped(text, false, why);
     if (!value) return why;
@@ -159,10 +161,16 @@ std::string LiveEdits::setPose(SceneObject& object, PoseField which, std::string
     return {};
 }
 
-void LiveEdits::setActive(SceneObject& object, bool active) { queue_.push_back({Kind::Active, &object, nullptr, {}, {}, {}, active}); }
+std::string LiveEdits::setActive(SceneObject& object, bool active) {
+    if (!refusal_.empty()) return refusal_;
+    queue_.push_back({Kind::Active, &object, nullptr, {}, {}, {}, active});
+    return {};
+}
 
-void LiveEdits::setEnabled(Component& component, bool enabled) {
+std::string LiveEdits::setEnabled(Component& component, bool enabled) {
+    if (!refusal_.empty()) return refusal_;
     queue_.push_back({Kind::Enabled, &component.object(), &component, {}, {}, {}, enabled});
+    return {};
 }
 
 std::vector<std::string> LiveEdits::apply() {

@@ -34,8 +34,13 @@ public:
     // not JSON is taken as the string itself.
     std::string setField(Component& component, std::string_view field, std::string_view text);
     std::string setPose(SceneObject& object, PoseField which, std::string_view text);
-    void setActive(SceneObject& object, bool active);
-    void setEnabled(Component& component, bool enabled);
+    std::string setActive(SceneObject& object, bool active);
+    std::string setEnabled(Component& component, bool enabled);
+
+    // From now on every change is refused with `why` (a session being recorded: its demo
+    // replays inputs, not changes made from outside).
+    void refuseChanges(std::string why) { refusal_ = std::move(why); }
+    const std::string& refusal() const { return refusal_; }
 
     // Makes the queued changes in the order proposed. Returns why any could not be made (its
     // target removed since, a reference's object gone); those are dropped.
@@ -65,6 +70,7 @@ private:
     Content& content_;
     std::vector<Edit> queue_;
     std::vector<std::string> lastFaults_;
+    std::string refusal_;
 };
 
 // The object whose path from the top (as objectPath writes it) is `path`, active or not and

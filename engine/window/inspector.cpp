@@ -87,6 +87,7 @@ void Inspector::join(Engine& engine) {
     leave();
     engine_ = &engine;
     edits_.emplace(engine.content());
+    if (!refusal_.empty()) edits_->refuseChanges(refusal_);
     engine.addSystem(*edits_);
 }
 
@@ -139,18 +140,28 @@ void Inspector::editBox(const char* label, const json& current, const std::funct
     auto [it, made] = buffers_.try_emplace(id, editText(current));
     ImGui::SetNextItemWidth(-FLT_MIN);
     // A click selects the whole value, so typing replaces it.
-    if (ImGui::InputText(label, &it->second, ImGuiInputTextFlags_EnterReturnsTrue | ImGuiInputTextFlags_AutoSelectAll)) {
-        std::string fault = propose(it->second);
-        if (fault.empty()) faults_.erase(id);
-        else faults_[id] = std::move(fault);
-    }
+    if (ImGui::InputText(label, &it->second, ImGuiInputTextFlags_EnterReturnsTrue | ImGuiInputTextFlags_AutoSelectAll))
+        faults_[id] = propose(it->second);
     // Not being typed in: it follows the game's value.
     if (!ImGui::IsItemActive()) it->second = editText(current);
-    if (auto f = faults_.find(id); f != faults_.end()) {
-        ImGui::PushStyleColor(ImGuiCol_Text, kFault);
-        ImGui::TextWrapped("%s", f->second.c_str());
-        ImGui::PopStyleColor();
+    showFault(id);
+}
+
+void Inspector::flagBox(const char* label, bool value, const std::function<std::string(bool)>& propose) {
+    const ImGuiID id = ImGui::GetID(label);
+    if (ImGui::Checkbox(label, &value)) faults_[id] = propose(value);
+}
+
+void Inspector::showFault(unsigned id) {
+    auto f = faults_.find(id);
+    if (f == faults_.end()) return;
+    if (f->second.empty()) {
+        faults_.erase(f);
+        return;
     }
+    ImGui::PushStyleColor(ImGuiCol_Text, kFault);
+    ImGui::TextWrapped("%s", f->second.c_str());
+    ImGui::PopStyleColor();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -234,12 +245,12 @@ void Inspector::drawFiltered(Scene& scene) {
 void Inspector::drawSelected(SceneObject& object) {
     ImGui::PushID(&object);
     ImGui::TextColored(kHeading, "%s", objectPath(object).c_str());
-    bool active = object.activeSelf();
-    if (ImGui::Checkbox("active", &active) && edits_) edits_->setActive(object, active);
+    flagBox("active", object.activeSelf(), [&](bool on) { return edits_ ? edits_->setActive(object, on) : std::string("no engine"); });
     if (!object.activeInHierarchy() && object.activeSelf()) {
         ImGui::SameLine();
         ImGui::TextColored(kInactive, "(a parent is off)");
     }
+    showFault(ImGui::GetID("active"));
     ImGui::Text("tag %s   layer %d", object.tag().str().c_str(), object.layer());
 
     // The local pose, as a scene file gives it.
@@ -266,12 +277,13 @@ void Inspector::drawSelected(SceneObject& object) {
 
 void Inspector::drawComponent(Component& component, int index) {
     ImGui::PushID(index);
-    bool enabled = component.enabled();
-    if (ImGui::Checkbox("##enabled", &enabled) && edits_) edits_->setEnabled(component, enabled);
+    const bool enabled = component.enabled();
+    flagBox("##enabled", enabled, [&](bool on) { return edits_ ? edits_->setEnabled(component, on) : std::string("no engine"); });
     ImGui::SameLine();
     if (!enabled) ImGui::PushStyleColor(ImGuiCol_Text, kInactive);
     const bool open = ImGui::CollapsingHeader(component.className().c_str(), ImGuiTreeNodeFlags_DefaultOpen);
     if (!enabled) ImGui::PopStyleColor();
+    showFault(ImGui::GetID("##enabled"));
     if (open) {
         json fields;
         component.describeFields(fields);
@@ -310,6 +322,11 @@ void Inspector::drawRunPane(Scene& scene) {
         const GameClock& clock = engine_->clock();
         ImGui::Text("frame %lld   game time %.2f s   time scale %.2f", static_cast<long long>(clock.frameCount()),
                     clock.timePrecise(), static_cast<double>(clock.timeScale()));
+    }
+    if (!refusal_.empty()) {
+        ImGui::PushStyleColor(ImGuiCol_Text, kInactive);
+        ImGui::TextWrapped("read only: %s", refusal_.c_str());
+        ImGui::PopStyleColor();
     }
     if (edits_ && edits_->pending() > 0) ImGui::TextColored(kHeading, "%zu change(s) for the next frame", edits_->pending());
     if (edits_)

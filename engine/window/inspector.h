@@ -49,6 +49,11 @@ public:
     // The object to select whenever nothing is (at start, and after a scene load): a path
     // from the top, the end of one ("Player/Camera"), or a tag.
     void preferSelecting(std::string what) { wish_ = std::move(what); }
+    // Changes are refused with `why` (a session being recorded); the panes still show everything.
+    void refuseChanges(std::string why) {
+        refusal_ = std::move(why);
+        if (edits_) edits_->refuseChanges(refusal_);
+    }
 
     // Inside the GUI frame, after the game's own interface. `wallSeconds`: the time since the
     // last drawn frame on the wall clock.
@@ -71,6 +76,9 @@ private:
     void editBox(const char* label, const nlohmann::json& current, const std::function<std::string(const std::string&)>& propose);
     // `reveal`: open the tree down to it and scroll it into view (chosen elsewhere than in the tree).
     void select(SceneObject* object, bool reveal);
+    // A flag's checkbox: proposes the change when clicked, its refusal shown below it.
+    void flagBox(const char* label, bool value, const std::function<std::string(bool)>& propose);
+    void showFault(unsigned id);
 
     InspectorValues values_;
     Engine* engine_ = nullptr;
@@ -80,6 +88,7 @@ private:
 
     Ref<SceneObject> selected_;
     std::string wish_;
+    std::string refusal_;
     bool reveal_ = false;  // open the tree down to a newly selected object
     std::string filter_;
     std::string traceFilter_;

@@ -652,6 +652,8 @@ void WindowGui::Impl::drawOverlay(const RenderStats& stats, float frameSeconds) 
     ImGui::End();
 }
 
+void WindowGui::refuseInspectorChanges(std::string why) { impl_->inspector.refuseChanges(std::move(why)); }
+
 void WindowGui::draw(Scene& scene, const RenderStats& stats, float frameSeconds) {
     Impl& m = *impl_;
     ImGui_ImplOpenGL3_NewFrame();

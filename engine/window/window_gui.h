@@ -45,6 +45,8 @@ public:
     // After the scene is drawn: the retained canvases, the immediate-mode draws, the touch
     // controls and the debug overlay.
     void draw(Scene& scene, const RenderStats& stats, float frameSeconds);
+    // The inspector shows but changes nothing; its changes are refused with `why`.
+    void refuseInspectorChanges(std::string why);
 
     struct Impl;
 

@@ -59,8 +59,8 @@ TEST_F(LiveEditing, ChangesWaitForTheNextFrameThenHoldBeforeItsSteps) {
     for (const auto& [field, text] : fields) EXPECT_EQ(edits().setField(*bag_, field, text), "") << field;
     EXPECT_EQ(edits().setPose(*holder_, PoseField::Position, "[1, 2, 3]"), "");
     EXPECT_EQ(edits().setPose(*holder_, PoseField::Rotation, "[0, 90, 0]"), "");
-    edits().setActive(*scene().find("World/Spot"), false);
-    edits().setEnabled(*second, false);
+    EXPECT_EQ(edits().setActive(*scene().find("World/Spot"), false), "");
+    EXPECT_EQ(edits().setEnabled(*second, false), "");
     EXPECT_EQ(edits().pending(), 10u);
 
     // Nothing changes between frames.
@@ -112,9 +112,19 @@ TEST_F(LiveEditing, RefusedValuesSayWhyAndChangeNothing) {
         EXPECT_NE(why.find(c.says), std::string::npos) << why;
         EXPECT_EQ(edits().pending(), 0u);
     }
+    // Refused outright (a session being recorded), even what would suit.
+    edits().refuseChanges("recording");
+    EXPECT_EQ(edits().setField(*bag_, "count", "4"), "recording");
+    EXPECT_EQ(edits().setPose(*holder_, PoseField::Scale, "[2, 2, 2]"), "recording");
+    EXPECT_EQ(edits().setActive(*holder_, false), "recording");
+    EXPECT_EQ(edits().setEnabled(*bag_, false), "recording");
+    EXPECT_EQ(edits().pending(), 0u);
+
     frames(1);
     EXPECT_EQ(bag_->count, 3);
     EXPECT_FLOAT_EQ(bag_->speed, 1);
+    EXPECT_TRUE(holder_->activeSelf());
+    EXPECT_TRUE(bag_->enabled());
     EXPECT_EQ(bag_->target.get(), scene().find("World/Spot"));
     EXPECT_EQ(bag_->mate.get(), scene().find("Mate")->getComponent<LiveMate>());
     EXPECT_TRUE(near(holder_->localPosition(), {0, 0, 0}));
