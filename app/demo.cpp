@@ -2,6 +2,7 @@
 
 #include <bit>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <sstream>
 
@@ -232,6 +233,55 @@ bool Recorder::finish() {
 
 // --- reading ---
 
+namespace {
+
+bool finiteNumber(const nlohmann::json& v) { return v.is_number() && std::isfinite(v.get<double>()) && std::fabs(v.get<double>()) <= 3.4e38; }
+
+template <class Names> bool named(const nlohmann::json& v, int count, Names name) {
+    if (!v.is_string()) return false;
+    for (int i = 0; i < count; ++i)
+        if (v.get<std::string>() == name(i)) return true;
+    return false;
+}
+
+// Why a line's input field `key` is not as a recording writes it, or empty: the replay reads
+// the fields without asking again.
+std::string inputFault(const std::string& key, const nlohmann::json& v) {
+    auto each = [&](auto suits, const char* what) -> std::string {
+        if (!v.is_object()) return fmt::format("\"{}\" must be an object of {}", key, what);
+        for (const auto& [name, value] : v.items())
+            if (!suits(value)) return fmt::format("\"{}\": \"{}\" must be {}", key, name, what);
+        return {};
+    };
+    if (key == "a") return each(finiteNumber, "numbers");
+    if (key == "b" || key == "k") return each([](const nlohmann::json& x) { return x.is_boolean(); }, "true or false");
+    if (key == "t") {
+        if (!v.is_array()) return "\"t\" must be a list of touches";
+        for (const auto& t : v)
+            if (!t.is_array() || t.size() != 4 || !t[0].is_number_integer() ||
+                !named(t[1], 5, [](int p) { return phaseName(static_cast<rl::TouchPhase>(p)); }) || !finiteNumber(t[2]) || !finiteNumber(t[3]))
+                return "\"t\": a touch must be [id, phase, x, y]";
+        return {};
+    }
+    if (key == "p") {
+        if (!v.is_array() || v.size() != 3 || !finiteNumber(v[0]) || !finiteNumber(v[1]) || !v[2].is_boolean())
+            return "\"p\" must be [x, y, pressed]";
+        return {};
+    }
+    if (key == "l") {
+        if (!named(v, 4, [](int l) { return lookName(static_cast<rl::LookSource>(l)); })) return "\"l\" must name a look source";
+        return {};
+    }
+    if (key == "s") {
+        const auto side = [](const nlohmann::json& x) { return x.is_number_integer() && x.get<std::int64_t>() > 0 && x.get<std::int64_t>() <= 100000; };
+        if (!v.is_array() || v.size() != 2 || !side(v[0]) || !side(v[1])) return "\"s\" must be [width, height] in pixels";
+        return {};
+    }
+    return {};
+}
+
+}  // namespace
+
 Demo Demo::read(const std::filesystem::path& file) {
     std::ifstream in(file, std::ios::binary);
     if (!in) throw rl::LoadError(fmt::format("{}: cannot be read", file.string()));
@@ -277,7 +327,13 @@ Demo Demo::read(const std::filesystem::path& file) {
                 const nlohmann::json prefs = j.value("prefs", nlohmann::json::object());
                 if (!prefs.is_object()) fail("\"prefs\" must be an object");
                 for (const auto& [key, v] : prefs.items()) {
-                    if (!v.is_array() || v.size() != 2 || !v[0].is_string()) fail("preference \"" + key + "\" must be [type, value]");
+                    // As the recorder writes them: an int, a float's bits, a string.
+                    const bool suits = v.is_array() && v.size() == 2 && v[0].is_string() &&
+                                       ((v[0] == "i" && v[1].is_number_integer() && v[1].get<std::int64_t>() >= INT32_MIN &&
+                                         v[1].get<std::int64_t>() <= INT32_MAX) ||
+                                        (v[0] == "f" && v[1].is_number_unsigned() && v[1].get<std::uint64_t>() <= UINT32_MAX) ||
+                                        (v[0] == "s" && v[1].is_string()));
+                    if (!suits) fail("preference \"" + key + "\" must be [\"i\", a whole number], [\"f\", a float's bits] or [\"s\", text]");
                     d.prefs.emplace_back(key, v);
                 }
                 continue;
@@ -301,8 +357,11 @@ Demo Demo::read(const std::filesystem::path& file) {
             if (!(dt > 0) || !std::isfinite(dt)) fail("a frame needs a frame time (\"dt\") above 0");
             fr.pause = j.value("pause", false);
             if (j.contains("m")) fr.messages = j["m"].get<std::vector<std::string>>();
-            for (const char* k : {"a", "b", "k", "t", "p", "l", "s"})
-                if (j.contains(k)) fr.input[k] = j[k];
+            for (const char* k : {"a", "b", "k", "t", "p", "l", "s"}) {
+                if (!j.contains(k)) continue;
+                if (const std::string fault = inputFault(k, j[k]); !fault.empty()) fail(fault);
+                fr.input[k] = j[k];
+            }
             if (j.contains("h")) {
                 fr.check = true;
                 fr.hash = hash(j["h"], 16);

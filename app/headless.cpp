@@ -364,6 +364,8 @@ int runReplay(const RunOptions& options) {
         ads::Advertising& advertising = ads::Advertising::instance();
         advertising.configureFromFolder(engine.content().dir());
         if (recorded.header.adsReady) advertising.makeEverythingReady();
+        SceneRuns scenes(engine);  // the report's "scenes", as the recorded run's
+        engine.addSystem(scenes);
         demo::Player player(engine, recorded);
         engine.addSystem(player);
         try {

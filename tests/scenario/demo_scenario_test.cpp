@@ -61,6 +61,7 @@ TEST_F(DemoScenario, ARecordedSessionReplaysToTheSameStateAndReport) {
     ASSERT_EQ(again.status, 0) << again.err;
     EXPECT_EQ(readJson(path("replay.json"))["player"], readJson(path("run.json"))["player"]);
     EXPECT_EQ(readJson(path("replay.json"))["level"], readJson(path("run.json"))["level"]);
+    EXPECT_EQ(readJson(path("replay.json"))["scenes"], readJson(path("run.json"))["scenes"]);
 }
 
 TEST_F(DemoScenario, ADemoThatDoesNotMatchStopsWithOneLineNamingItsPlace) {
@@ -104,6 +105,17 @@ TEST_F(DemoScenario, ADemoThatDoesNotMatchStopsWithOneLineNamingItsPlace) {
              j["scene"] = "Level9.9";
          }),
          fmt::format("{}:1: no scene \"Level9.9\" in the build order", file)},
+        // A hand-edited input of the wrong shape is refused where it stands, not when replayed.
+        {"axis not a number", edit(turn, [](nlohmann::json& j) { j["a"]["Mouse X"] = "fast"; }),
+         fmt::format("{}:{}: \"a\": \"Mouse X\" must be numbers", file, turn + 1)},
+        {"button not a flag", edit(turn, [](nlohmann::json& j) { j["b"] = {{"Fire1", 1}}; }),
+         fmt::format("{}:{}: \"b\": \"Fire1\" must be true or false", file, turn + 1)},
+        {"screen cut short", edit(turn, [](nlohmann::json& j) { j["s"] = {1280}; }),
+         fmt::format("{}:{}: \"s\" must be [width, height] in pixels", file, turn + 1)},
+        {"preference of no kind", edit(0, [](nlohmann::json& j) { j["prefs"]["LookSensitivity"] = {"f", -1}; }),
+         fmt::format("{}:1: preference \"LookSensitivity\" must be", file)},
+        {"unknown touch phase", edit(turn, [](nlohmann::json& j) { j["t"] = {{0, "hovering", 10, 10}}; }),
+         fmt::format("{}:{}: \"t\": a touch must be [id, phase, x, y]", file, turn + 1)},
     };
     for (const Case& c : cases) {
         auto tampered = ls;
