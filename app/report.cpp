@@ -10,6 +10,7 @@
 #include "engine/interface/pressables.h"
 #include "engine/render/render_stats.h"
 #include "engine/scene/fields.h"
+#include "engine/scene/live_edit.h"
 #include "game/bot/bot.h"
 #include "game/core/names.h"
 #include "game/core/tags.h"
@@ -54,11 +55,8 @@ nlohmann::json pressable(const rl::Scene& scene) {
 nlohmann::json watchObjects(const rl::Scene& scene, const std::string& what) {
     using nlohmann::json;
     json matches = json::array();
-    const std::string suffix = "/" + what;
     scene.forEachObject([&](rl::SceneObject& o) {
-        const std::string path = rl::objectPath(o);
-        const bool byPath = path == what || (path.size() > suffix.size() && path.compare(path.size() - suffix.size(), suffix.size(), suffix) == 0);
-        if (!byPath && o.tag().str() != what) return;
+        if (!rl::answersTo(o, what)) return;
         json one;
         o.describe(one);
         matches.push_back(std::move(one));

@@ -115,6 +115,14 @@ SceneObject* findByPath(const Scene& scene, std::string_view path) {
     return found;
 }
 
+bool answersTo(const SceneObject& object, std::string_view what) {
+    if (object.tag().str() == what) return true;
+    const std::string path = objectPath(object);
+    if (path == what) return true;
+    return path.size() > what.size() + 1 && path.compare(path.size() - what.size(), what.size(), what) == 0 &&
+           path[path.size() - what.size() - 1] == '/';
+}
+
 json LiveEdits::fieldValue(const Component& component, std::string_view field) {
     json value;
     if (const FieldInfo* f = component.componentClass().findField(field); f && f->write) f->write(component, value);

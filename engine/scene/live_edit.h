@@ -76,5 +76,8 @@ private:
 // The object whose path from the top (as objectPath writes it) is `path`, active or not and
 // not being removed; the earliest created when several share it.
 SceneObject* findByPath(const Scene& scene, std::string_view path);
+// Whether `object` is what a tester names with `what`: its path from the top, the end of that
+// path after a '/' ("Player/Camera", "Rifle"), or its tag (a watch, the inspector's selection).
+bool answersTo(const SceneObject& object, std::string_view what);
 
 }  // namespace rl

@@ -66,13 +66,6 @@ std::string traceText(const std::string& line) {
     return out;
 }
 
-bool matchesWish(const SceneObject& o, const std::string& what) {
-    if (o.tag().str() == what) return true;
-    const std::string path = objectPath(o);
-    return path == what || (path.size() > what.size() && path.compare(path.size() - what.size(), what.size(), what) == 0 &&
-                            path[path.size() - what.size() - 1] == '/');
-}
-
 }  // namespace
 
 Inspector::Inspector(InspectorValues values) : values_(std::move(values)) {}
@@ -127,7 +120,7 @@ void Inspector::draw(Scene& scene, float wallSeconds) {
     if (!selected_ && !wish_.empty()) {
         SceneObject* found = nullptr;
         scene.forEachObject([&](SceneObject& o) {
-            if (!found && matchesWish(o, wish_)) found = &o;
+            if (!found && answersTo(o, wish_)) found = &o;
         });
         if (found) select(found, true);
     }
