@@ -24,6 +24,7 @@ TEST(WindowOptions, FullscreenIsAWindowOptionAndExcludesAGivenSize) {
     };
     const Case refused[] = {
         {{"--headless", "--fullscreen"}, "need the window"},
+        {{"--headless", "--inspector"}, "need the window"},
         {{"--fullscreen", "--window", "800x600"}, "cannot be combined"},
         {{"--window", "800"}, "--window needs a size"},
     };
