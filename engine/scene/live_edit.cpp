@@ -181,11 +181,28 @@ std::string LiveEdits::setEnabled(Component& component, bool enabled) {
     return {};
 }
 
+std::string LiveEdits::setTimeScale(std::string_view text) {
+    if (!refusal_.empty()) return refusal_;
+    std::string why;
+    const std::optional<json> value = readTyped(text, false, why);
+    if (!value) return why;
+    if (!value->is_number() || !(value->get<double>() >= 0 && value->get<double>() <= 100))
+        return "the time scale must be a number from 0 to 100";
+    Edit e{Kind::TimeScale};
+    e.value = *value;
+    queue_.push_back(std::move(e));
+    return {};
+}
+
 std::vector<std::string> LiveEdits::apply() {
     std::vector<std::string> faults;
     std::vector<Edit> edits = std::move(queue_);
     queue_.clear();
     for (const Edit& e : edits) {
+        if (e.kind == Kind::TimeScale) {
+            if (Engine::exists()) Engine::current().clock().setTimeScale(e.value.get<float>());
+            continue;
+        }
         SceneObject* object = e.object.get();
         Component* component = e.component.get();
         const bool needsComponent = e.kind == Kind::Field || e.kind == Kind::Enabled;
@@ -196,6 +213,7 @@ std::vector<std::string> LiveEdits::apply() {
             continue;
         }
         switch (e.kind) {
+        case Kind::TimeScale: break;  // made above: it has no object
         case Kind::Active: object->setActive(e.flag); break;
         case Kind::Enabled: component->setEnabled(e.flag); break;
         case Kind::Pose: {

@@ -36,6 +36,8 @@ public:
     std::string setPose(SceneObject& object, PoseField which, std::string_view text);
     std::string setActive(SceneObject& object, bool active);
     std::string setEnabled(Component& component, bool enabled);
+    // The game clock's time scale, from 0 (game time stands still) to 100, as a script sets it.
+    std::string setTimeScale(std::string_view text);
 
     // From now on every change is refused with `why` (a session being recorded: its demo
     // replays inputs, not changes made from outside).
@@ -55,7 +57,7 @@ public:
     static nlohmann::json fieldValue(const Component& component, std::string_view field);
 
 private:
-    enum class Kind { Field, Pose, Active, Enabled };
+    enum class Kind { Field, Pose, Active, Enabled, TimeScale };
     struct Edit {
         Kind kind;
         Ref<SceneObject> object;

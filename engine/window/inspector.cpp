@@ -313,8 +313,12 @@ void Inspector::drawRunPane(Scene& scene) {
     }
     if (engine_) {
         const GameClock& clock = engine_->clock();
-        ImGui::Text("frame %lld   game time %.2f s   time scale %.2f", static_cast<long long>(clock.frameCount()),
-                    clock.timePrecise(), static_cast<double>(clock.timeScale()));
+        ImGui::Text("frame %lld   game time %.2f s", static_cast<long long>(clock.frameCount()), clock.timePrecise());
+        // 0 holds the game where it is; the game itself sets it too (a pause, a mission's end).
+        ImGui::TextUnformatted("time scale");
+        ImGui::SameLine(90);
+        editBox("##timescale", shortest(clock.timeScale()),
+                [&](const std::string& text) { return edits_ ? edits_->setTimeScale(text) : std::string("no engine"); });
     }
     if (!refusal_.empty()) {
         ImGui::PushStyleColor(ImGuiCol_Text, kInactive);

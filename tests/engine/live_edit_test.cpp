@@ -61,7 +61,8 @@ TEST_F(LiveEditing, ChangesWaitForTheNextFrameThenHoldBeforeItsSteps) {
     EXPECT_EQ(edits().setPose(*holder_, PoseField::Rotation, "[0, 90, 0]"), "");
     EXPECT_EQ(edits().setActive(*scene().find("World/Spot"), false), "");
     EXPECT_EQ(edits().setEnabled(*second, false), "");
-    EXPECT_EQ(edits().pending(), 10u);
+    EXPECT_EQ(edits().setTimeScale("0.25"), "");
+    EXPECT_EQ(edits().pending(), 11u);
 
     // Nothing changes between frames.
     EXPECT_EQ(bag_->count, 3);
@@ -80,6 +81,7 @@ TEST_F(LiveEditing, ChangesWaitForTheNextFrameThenHoldBeforeItsSteps) {
     EXPECT_TRUE(near(holder_->localEulerAngles(), {0, 90, 0}, 1e-3f));
     EXPECT_EQ(scene().find("World/Spot"), nullptr) << "switched off";
     EXPECT_FALSE(second->enabled());
+    EXPECT_FLOAT_EQ(clock().timeScale(), 0.25f);
     EXPECT_EQ(edits().pending(), 0u);
     EXPECT_TRUE(edits().lastFaults().empty());
     EXPECT_EQ(LiveEdits::fieldValue(*bag_, "target"), "World/Hidden") << "written back as a scene file gives it";
@@ -104,11 +106,16 @@ TEST_F(LiveEditing, RefusedValuesSayWhyAndChangeNothing) {
         {"wings", "1", "LiveBag has no field \"wings\""},
         {"position", "[1, 2]", "Holder: /position: expected a list of 3 numbers"},
         {"position", "[0, 1e10, 0]", "Holder: /position/1: 10000000000.0 is out of range"},
+        {"timeScale", "-1", "the time scale must be a number from 0 to 100"},
+        {"timeScale", "1000", "the time scale must be a number from 0 to 100"},
+        {"timeScale", "fast", "is not a value a scene file could give"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.field) + " = " + c.text);
-        const std::string why = std::string(c.field) == "position" ? edits().setPose(*holder_, PoseField::Position, c.text)
-                                                                   : edits().setField(*bag_, c.field, c.text);
+        const std::string field = c.field;
+        const std::string why = field == "position"    ? edits().setPose(*holder_, PoseField::Position, c.text)
+                                : field == "timeScale" ? edits().setTimeScale(c.text)
+                                                       : edits().setField(*bag_, c.field, c.text);
         EXPECT_NE(why.find(c.says), std::string::npos) << why;
         EXPECT_EQ(edits().pending(), 0u);
     }
@@ -118,6 +125,7 @@ TEST_F(LiveEditing, RefusedValuesSayWhyAndChangeNothing) {
     EXPECT_EQ(edits().setPose(*holder_, PoseField::Scale, "[2, 2, 2]"), "recording");
     EXPECT_EQ(edits().setActive(*holder_, false), "recording");
     EXPECT_EQ(edits().setEnabled(*bag_, false), "recording");
+    EXPECT_EQ(edits().setTimeScale("0"), "recording");
     EXPECT_EQ(edits().pending(), 0u);
 
     frames(1);
@@ -128,6 +136,7 @@ TEST_F(LiveEditing, RefusedValuesSayWhyAndChangeNothing) {
     EXPECT_EQ(bag_->target.get(), scene().find("World/Spot"));
     EXPECT_EQ(bag_->mate.get(), scene().find("Mate")->getComponent<LiveMate>());
     EXPECT_TRUE(near(holder_->localPosition(), {0, 0, 0}));
+    EXPECT_FLOAT_EQ(clock().timeScale(), 1);
 }
 
 TEST_F(LiveEditing, AChangeWhoseTargetWentMeanwhileIsDropped) {
