@@ -1,11 +1,11 @@
 #include "engine/scene/live_edit.h"
 
+#include <fmt/format.h>
+
 #include <filesystem>
 #include <memory>
 #include <optional>
 #include <unordered_map>
-
-#include <fmt/format.h>
 
 #include "engine/base/errors.h"
 #include "engine/base/log.h"
@@ -91,15 +91,19 @@ std::optional<json> readTyped(std::string_view text, bool textField, std::string
     json value = json::parse(text, nullptr, false);
     if (!value.is_discarded()) return value;
     if (textField) return json(std::string(text));
-    why = fmt::format("\"{}\" is not a value a scene file could give", text.size() > 60 ? std::string(text.substr(0, 60)) + "..." : std::string(text));
+    why = fmt::format("\"{}\" is not a value a scene file could give",
+                      text.size() > 60 ? std::string(text.substr(0, 60)) + "..." : std::string(text));
     return std::nullopt;
 }
 
 const char* poseName(PoseField which) {
     switch (which) {
-    case PoseField::Position: return "position";
-    case PoseField::Rotation: return "rotation";
-    case PoseField::Scale: return "scale";
+        case PoseField::Position:
+            return "position";
+        case PoseField::Rotation:
+            return "rotation";
+        case PoseField::Scale:
+            return "scale";
     }
     return "?";
 }
@@ -212,29 +216,42 @@ std::vector<std::string> LiveEdits::apply() {
                                                    : std::string("not changed: its object is gone"));
             continue;
         }
-        switch (e.kind) {
-        case Kind::TimeScale: break;  // made above: it has no object
-        case Kind::Active: object->setActive(e.flag); break;
-        case Kind::Enabled: component->setEnabled(e.flag); break;
-        case Kind::Pose: {
-            const Vec3 v{e.value[0].get<float>(), e.value[1].get<float>(), e.value[2].get<float>()};
-            if (e.pose == PoseField::Position) object->setLocalPosition(v);
-            else if (e.pose == PoseField::Rotation) object->setLocalEulerAngles(v);
-            else object->setLocalScale(v);
-            break;
-        }
-        case Kind::Field: {
-            // A reference's object may have gone since it was typed in.
-            if (std::string fault = checkField(*component, e.field, e.value); !fault.empty()) {
-                faults.push_back(std::move(fault));
-                break;
+        // A hook the change runs (a component's onEnable) may fail: that change alone is lost.
+        try {
+            switch (e.kind) {
+                case Kind::TimeScale:
+                    break;  // made above: it has no object
+                case Kind::Active:
+                    object->setActive(e.flag);
+                    break;
+                case Kind::Enabled:
+                    component->setEnabled(e.flag);
+                    break;
+                case Kind::Pose: {
+                    const Vec3 v{e.value[0].get<float>(), e.value[1].get<float>(), e.value[2].get<float>()};
+                    if (e.pose == PoseField::Position)
+                        object->setLocalPosition(v);
+                    else if (e.pose == PoseField::Rotation)
+                        object->setLocalEulerAngles(v);
+                    else
+                        object->setLocalScale(v);
+                    break;
+                }
+                case Kind::Field: {
+                    // A reference's object may have gone since it was typed in.
+                    if (std::string fault = checkField(*component, e.field, e.value); !fault.empty()) {
+                        faults.push_back(std::move(fault));
+                        break;
+                    }
+                    const FieldInfo& info = *component->componentClass().findField(e.field);
+                    LiveContext ctx(object->scene(), content_);
+                    info.apply(*component, e.value, ctx);
+                    if (info.label) info.label(*component);
+                    break;
+                }
             }
-            const FieldInfo& info = *component->componentClass().findField(e.field);
-            LiveContext ctx(object->scene(), content_);
-            info.apply(*component, e.value, ctx);
-            if (info.label) info.label(*component);
-            break;
-        }
+        } catch (const std::exception& fault) {
+            faults.push_back(fmt::format("{}: {}", objectPath(*object), fault.what()));
         }
     }
     return faults;

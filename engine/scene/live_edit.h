@@ -7,11 +7,10 @@
 // systems), checked again then, and dropped when its object or component is gone. Main thread
 // only.
 #include <cstddef>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "engine/engine.h"
 #include "engine/scene/ref.h"

@@ -1,13 +1,12 @@
 #include "engine/window/inspector.h"
 
+#include <fmt/format.h>
 #include <imgui.h>
 #include <imgui_stdlib.h>
 
 #include <algorithm>
 #include <cctype>
 #include <string_view>
-
-#include <fmt/format.h>
 
 #include "engine/base/log.h"
 #include "engine/base/trace.h"
@@ -26,7 +25,8 @@ const ImVec4 kFault{1.0f, 0.45f, 0.4f, 1.0f};
 const ImVec4 kHeading{0.95f, 0.8f, 0.45f, 1.0f};
 
 // The game's numbers are floats: shown as the shortest decimal of the float, not of a double.
-template <class J> J floatsShort(J v) {
+template <class J>
+J floatsShort(J v) {
     if (v.is_number_float()) return J(shortest(static_cast<float>(v.template get<double>())));
     if (v.is_structured())
         for (auto& e : v) e = floatsShort(std::move(e));
@@ -57,10 +57,12 @@ json vec3(Vec3 v) { return shortest(v); }
 std::string traceText(const std::string& line) {
     const nlohmann::ordered_json l = nlohmann::ordered_json::parse(line, nullptr, false);
     if (!l.is_object()) return line;
-    std::string out = fmt::format("{:>6} {:>7.2f}  {}", l.value("frame", std::int64_t{0}), l.value("time", 0.0), l.value("kind", std::string()));
+    std::string out = fmt::format("{:>6} {:>7.2f}  {}", l.value("frame", std::int64_t{0}), l.value("time", 0.0),
+                                  l.value("kind", std::string()));
     for (auto it = l.begin(); it != l.end(); ++it) {
         if (it.key() == "frame" || it.key() == "time" || it.key() == "kind") continue;
-        const std::string v = it->is_string() ? it->get<std::string>() : floatsShort(*it).dump(-1, ' ', false, json::error_handler_t::replace);
+        const std::string v =
+            it->is_string() ? it->get<std::string>() : floatsShort(*it).dump(-1, ' ', false, json::error_handler_t::replace);
         out += fmt::format("  {}={}", it.key(), v);
     }
     return out;
@@ -193,7 +195,8 @@ void Inspector::drawScenePane(Scene& scene) {
 }
 
 void Inspector::drawTree(SceneObject& object) {
-    ImGuiTreeNodeFlags flags = ImGuiTreeNodeFlags_OpenOnArrow | ImGuiTreeNodeFlags_OpenOnDoubleClick | ImGuiTreeNodeFlags_SpanAvailWidth;
+    ImGuiTreeNodeFlags flags =
+        ImGuiTreeNodeFlags_OpenOnArrow | ImGuiTreeNodeFlags_OpenOnDoubleClick | ImGuiTreeNodeFlags_SpanAvailWidth;
     if (object.children().empty()) flags |= ImGuiTreeNodeFlags_Leaf | ImGuiTreeNodeFlags_NoTreePushOnOpen;
     SceneObject* selected = selected_.get();
     if (&object == selected) flags |= ImGuiTreeNodeFlags_Selected;
@@ -238,7 +241,8 @@ void Inspector::drawFiltered(Scene& scene) {
 void Inspector::drawSelected(SceneObject& object) {
     ImGui::PushID(&object);
     ImGui::TextColored(kHeading, "%s", objectPath(object).c_str());
-    flagBox("active", object.activeSelf(), [&](bool on) { return edits_ ? edits_->setActive(object, on) : std::string("no engine"); });
+    flagBox("active", object.activeSelf(),
+            [&](bool on) { return edits_ ? edits_->setActive(object, on) : std::string("no engine"); });
     if (!object.activeInHierarchy() && object.activeSelf()) {
         ImGui::SameLine();
         ImGui::TextColored(kInactive, "(a parent is off)");
@@ -278,8 +282,16 @@ void Inspector::drawComponent(Component& component, int index) {
     if (!enabled) ImGui::PopStyleColor();
     showFault(ImGui::GetID("##enabled"));
     if (open) {
-        json fields;
-        component.describeFields(fields);
+        // A describe that follows a reference gone stale says so and spoils nothing else.
+        json fields, state = json::object();
+        std::string fault;
+        try {
+            component.describeFields(fields);
+            component.describeState(state);
+        } catch (const std::exception& e) {
+            fault = e.what();
+        }
+        if (!fault.empty()) ImGui::TextColored(kFault, "%s", fault.c_str());
         const float labelWidth = std::min(170.0f, ImGui::GetContentRegionAvail().x * 0.42f);
         for (auto& [name, value] : fields.items()) {
             ImGui::TextUnformatted(name.c_str());
@@ -289,10 +301,9 @@ void Inspector::drawComponent(Component& component, int index) {
                 return edits_ ? edits_->setField(component, field, text) : std::string("no engine");
             });
         }
-        json state;
-        component.describeState(state);
         if (state.is_object() && !state.empty()) {
-            for (auto& [name, value] : state.items()) ImGui::TextColored(kInactive, "%s  %s", name.c_str(), oneLine(value).c_str());
+            for (auto& [name, value] : state.items())
+                ImGui::TextColored(kInactive, "%s  %s", name.c_str(), oneLine(value).c_str());
         }
     }
     ImGui::PopID();

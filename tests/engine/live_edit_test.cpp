@@ -1,11 +1,12 @@
 // Changing a running scene from outside (what the window's inspector does): a value is checked
 // as the loader checks a file's, waits for the next frame, and a change whose target went
 // meanwhile is dropped with its reason.
+#include "engine/scene/live_edit.h"
+
 #include <string>
 #include <vector>
 
 #include "engine/scene/fields.h"
-#include "engine/scene/live_edit.h"
 #include "engine_fixture.h"
 
 namespace rl::test {
@@ -54,8 +55,9 @@ TEST_F(LiveEditing, ChangesWaitForTheNextFrameThenHoldBeforeItsSteps) {
     SceneObject* hidden = findByPath(scene(), "World/Hidden");
     ASSERT_NE(hidden, nullptr) << "an inactive object is found by its path";
     LiveMate* second = holder_->getComponents<LiveMate>().at(0);
-    const std::vector<std::pair<const char*, const char*>> fields = {
-        {"count", "42"}, {"speed", "2.5"}, {"label", "typed bare"}, {"target", "World/Hidden"}, {"mate", "null"}, {"spawn", "Crate"}};
+    const std::vector<std::pair<const char*, const char*>> fields = {{"count", "42"},         {"speed", "2.5"},
+                                                                     {"label", "typed bare"}, {"target", "World/Hidden"},
+                                                                     {"mate", "null"},        {"spawn", "Crate"}};
     for (const auto& [field, text] : fields) EXPECT_EQ(edits().setField(*bag_, field, text), "") << field;
     EXPECT_EQ(edits().setPose(*holder_, PoseField::Position, "[1, 2, 3]"), "");
     EXPECT_EQ(edits().setPose(*holder_, PoseField::Rotation, "[0, 90, 0]"), "");
@@ -156,7 +158,8 @@ TEST_F(LiveEditing, AChangeWhoseTargetWentMeanwhileIsDropped) {
     scene().destroy(*findByPath(scene(), "World/Hidden"));
     frames(1);
     ASSERT_EQ(edits().lastFaults().size(), 1u);
-    EXPECT_NE(edits().lastFaults()[0].find("no object has the path \"World/Hidden\""), std::string::npos) << edits().lastFaults()[0];
+    EXPECT_NE(edits().lastFaults()[0].find("no object has the path \"World/Hidden\""), std::string::npos)
+        << edits().lastFaults()[0];
     EXPECT_FALSE(other.target.wasSet());
 }
 
