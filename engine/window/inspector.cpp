@@ -104,7 +104,18 @@ void Inspector::setShown(bool shown) {
 }
 
 bool Inspector::capturesKeyboard() const { return shown_ && ImGui::GetIO().WantCaptureKeyboard; }
-bool Inspector::capturesMouse() const { return shown_ && ImGui::GetIO().WantCaptureMouse; }
+bool Inspector::capturesMouse(float x, float y) const {
+    if (!shown_) return false;
+    if (ImGui::GetIO().WantCaptureMouse) return true;
+    for (const auto& [px, py, width, height] : panes_)
+        if (x >= px && x < px + width && y >= py && y < py + height) return true;
+    return false;
+}
+
+void Inspector::notePane() {
+    const ImVec2 at = ImGui::GetWindowPos(), size = ImGui::GetWindowSize();
+    panes_.push_back({at.x, at.y, size.x, size.y});
+}
 
 void Inspector::select(SceneObject* object, bool reveal) {
     if (object == selected_.get()) return;
@@ -118,6 +129,7 @@ void Inspector::draw(Scene& scene, float wallSeconds) {
     frameMs_[frameNext_] = wallSeconds * 1000.0f;
     frameNext_ = (frameNext_ + 1) % kFrames;
     frameCount_ = std::min(frameCount_ + 1, kFrames);
+    panes_.clear();
     if (!shown_) return;
     if (!selected_ && !wish_.empty()) {
         SceneObject* found = nullptr;
@@ -167,7 +179,9 @@ void Inspector::drawScenePane(Scene& scene) {
     ImGui::SetNextWindowPos({8, 8}, ImGuiCond_FirstUseEver);
     ImGui::SetNextWindowSize({std::max(320.0f, io.DisplaySize.x * 0.32f), io.DisplaySize.y - 16}, ImGuiCond_FirstUseEver);
     ImGui::SetNextWindowBgAlpha(0.88f);
-    if (!ImGui::Begin("Scene")) {
+    const bool open = ImGui::Begin("Scene");
+    notePane();
+    if (!open) {
         ImGui::End();
         return;
     }
@@ -318,7 +332,9 @@ void Inspector::drawRunPane(Scene& scene) {
     ImGui::SetNextWindowPos({io.DisplaySize.x - width - 8, 8}, ImGuiCond_FirstUseEver);
     ImGui::SetNextWindowSize({width, io.DisplaySize.y - 16}, ImGuiCond_FirstUseEver);
     ImGui::SetNextWindowBgAlpha(0.88f);
-    if (!ImGui::Begin("Run")) {
+    const bool open = ImGui::Begin("Run");
+    notePane();
+    if (!open) {
         ImGui::End();
         return;
     }

@@ -59,9 +59,10 @@ public:
     void draw(Scene& scene, float wallSeconds);
 
     // Whether the inspector is using the keyboard (a field being typed in) or the mouse (the
-    // pointer over a pane): that input is not the game's. Never while hidden.
+    // pointer, at (x, y) in window units, over a pane, or a drag it began): that input is not
+    // the game's. Never while hidden.
     bool capturesKeyboard() const;
-    bool capturesMouse() const;
+    bool capturesMouse(float x, float y) const;
 
 private:
     void drawScenePane(Scene& scene);
@@ -95,6 +96,9 @@ private:
     std::unordered_map<unsigned, std::string> faults_;
     // Trace lines as shown, by the line written.
     std::unordered_map<std::string, std::string> traceShown_;
+
+    void notePane();  // inside Begin: the pane's rectangle, for capturesMouse
+    std::vector<std::array<float, 4>> panes_;  // x, y, width, height, as last drawn
 
     static constexpr std::size_t kFrames = 240;
     std::array<float, kFrames> frameMs_{};

@@ -438,9 +438,12 @@ void WindowGui::feedInput(float unscaledSeconds) {
         m.applyCursor();
     }
     m.inspectorKeyHeld = inspectorKey;
-    // What the inspector takes is not the game's; hidden, it takes nothing.
+    // What the inspector takes is not the game's; hidden, it takes nothing. The pointer is
+    // where it is now: a move onto a pane and a click in one frame belong to the pane.
+    double x = 0, y = 0;
+    glfwGetCursorPos(w, &x, &y);
     const bool gameKeys = !m.inspector.capturesKeyboard();
-    const bool gameMouse = !m.inspector.capturesMouse();
+    const bool gameMouse = !m.inspector.capturesMouse(static_cast<float>(x), static_cast<float>(y));
 
     DesktopState desktop;
     if (gameKeys)
@@ -453,8 +456,6 @@ void WindowGui::feedInput(float unscaledSeconds) {
     if (left) desktop.press(DeviceKey::MouseLeft);
     if (gameMouse && glfwGetMouseButton(w, GLFW_MOUSE_BUTTON_RIGHT) == GLFW_PRESS) desktop.press(DeviceKey::MouseRight);
     if (std::exchange(events.focusChanged, false)) m.haveCursor = false;
-    double x = 0, y = 0;
-    glfwGetCursorPos(w, &x, &y);
     if (m.haveCursor) desktop.mouseDelta = {static_cast<float>(x - m.cursorX), static_cast<float>(y - m.cursorY)};
     m.cursorX = x;
     m.cursorY = y;

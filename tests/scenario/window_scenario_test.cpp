@@ -113,10 +113,11 @@ TEST_F(WindowScenario, TheInspectorKeepsTheInputItTakesAndHiddenTakesNone) {
                              quote(path("trace.jsonl").string()) + " --trace-filter shot --report " + quote(path("report.json").string())) +
             "until grep -q 'scene \"Level1.1\" loaded' " + log + " 2>/dev/null; do sleep 0.1; done\n"
             "sleep 1.5\n" +
-            (hideFirst ? "xdotool key --window $wid F1 >/dev/null 2>&1\nsleep 0.3\n" : "") +
-            // Into the scene pane's find box, then W held until the game has run its frames.
+            (hideFirst ? "xdotool key --window $wid F1 >/dev/null 2>&1\nsleep 1\n" : "") +
+            // Into the scene pane's find box (the move and the click land in one frame), then,
+            // once a loaded machine has drawn a frame or two, W held until the game has run its frames.
             "xdotool mousemove --window $wid 200 66 click 1 >/dev/null 2>&1\n"
-            "sleep 0.3\n"
+            "sleep 1\n"
             "xdotool keydown w\n"
             "wait $pid\n"
             "xdotool keyup w\n";
