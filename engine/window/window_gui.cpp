@@ -69,7 +69,7 @@
 #include "engine/render/render_stats.h"
 #include "engine/scene/object.h"
 #include "engine/scene/scene.h"
-#include "engine/window/inspector.h"
+#include "engine/window/live_view.h"
 #include "engine/window/window.h"
 
 namespace rl {

@@ -1,4 +1,4 @@
-#include "engine/window/inspector.h"
+#include "engine/window/live_view.h"
 
 #include <fmt/format.h>
 #include <imgui.h>
