@@ -28,7 +28,6 @@ nlohmann::json shown(const rl::ObjectRef& ref) {
     return o ? nlohmann::json(o->activeInHierarchy()) : nlohmann::json(nullptr);
 }
 
-
 // What a finger can press now, where it is (reference layout) and whether something on top
 // takes a touch at its middle: what a bot or a black-box test needs to find its way.
 nlohmann::json pressable(const rl::Scene& scene) {

@@ -69,7 +69,6 @@ Engine::Engine(EngineOptions options) : options_(std::move(options)), scheduler_
     } catch (...) {
         // A failed start leaves no engine behind, so the next one can start.
         Log::setStamp(nullptr, nullptr);
-    Trace::setStamp(nullptr, nullptr);
         Trace::setStamp(nullptr, nullptr);
         current_ = nullptr;
         throw;

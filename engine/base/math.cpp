@@ -1,5 +1,9 @@
 #include "engine/base/math.h"
 
+#include <string>
+
+#include <fmt/format.h>
+
 namespace rl {
 namespace {
 
@@ -203,6 +207,11 @@ Mat4 trs(Vec3 position, Quat q, Vec3 scale) {
     m[2] = Vec4(xz + wy, yz - wx, 1.0f - xx - yy, 0.0f) * scale.z;
     m[3] = Vec4(position, 1.0f);
     return m;
+}
+
+double shortestDecimal(float f) {
+    if (!std::isfinite(f)) return f;
+    return std::stod(fmt::format("{}", f));
 }
 
 }  // namespace rl

@@ -248,4 +248,9 @@ inline Vec3 transformVector(const Mat4& m, Vec3 v) {
     return Vec3(m[0]) * v.x + Vec3(m[1]) * v.y + Vec3(m[2]) * v.z;
 }
 
+// A float as the shortest decimal that reads back as it (0.11f gives 0.11, not
+// 0.10999999940395355): what a designer typed, and still the same bits for the same value.
+// Infinities and NaN come back as they are.
+double shortestDecimal(float f);
+
 }  // namespace rl

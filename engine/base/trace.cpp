@@ -31,11 +31,6 @@ State& state() {
     return s;
 }
 
-double shortest(float f) {
-    if (!std::isfinite(f)) return f;
-    return std::stod(fmt::format("{}", f));
-}
-
 }  // namespace
 
 std::string_view traceKindName(TraceKind kind) { return kNames.at(static_cast<std::size_t>(kind)); }
@@ -130,12 +125,12 @@ TraceEvent& TraceEvent::number(const char* key, double value) {
 }
 
 TraceEvent& TraceEvent::number(const char* key, float value) {
-    fields_[key] = shortest(value);
+    fields_[key] = shortestDecimal(value);
     return *this;
 }
 
 TraceEvent& TraceEvent::point(const char* key, Vec3 p) {
-    fields_[key] = {shortest(p.x), shortest(p.y), shortest(p.z)};
+    fields_[key] = {shortestDecimal(p.x), shortestDecimal(p.y), shortestDecimal(p.z)};
     return *this;
 }
 

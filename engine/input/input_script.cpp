@@ -82,8 +82,7 @@ InputScript InputScript::fromJson(const std::string& text, const std::string& or
             return e[k].get<std::string>();
         };
         auto needString = [&](const char* k, std::span<const Name> known, const char* kind) {
-            if (!e[k].is_string() || e[k].get<std::string>().empty()) fail(at + "/" + k, std::string("\"") + k + "\" must be a name");
-            const Name name(e[k].get<std::string>());
+            const Name name(needText(k));
             // A misspelt name would press nothing, silently.
             if (std::find(known.begin(), known.end(), name) == known.end()) {
                 std::string list;

@@ -58,11 +58,10 @@ template <class T> struct FieldCodec;  // specialised per supported type
 
 // "Canvas/GameOver": the names from the top of the scene down to `o`.
 std::string objectPath(const SceneObject& o);
-// A float as the shortest decimal that reads back as it (0.11f is 0.11, not 0.10999999940395355):
-// what a designer typed, and still the same bits for the same value.
+// A float as its shortest decimal (shortestDecimal); JSON has no infinities, so those are null.
 inline nlohmann::json shortest(float f) {
     if (!std::isfinite(f)) return nullptr;
-    return std::stod(fmt::format("{}", f));
+    return shortestDecimal(f);
 }
 inline nlohmann::json shortest(Vec3 v) { return nlohmann::json::array({shortest(v.x), shortest(v.y), shortest(v.z)}); }
 // A field's value as a scene file gives it (see the top of this file).

@@ -17,7 +17,6 @@ SceneObject::SceneObject(Scene& scene, Name name) : scene_(&scene), name_(name),
 SceneObject::~SceneObject() = default;
 
 namespace {
-nlohmann::json vec3(Vec3 v) { return shortest(v); }
 nlohmann::json quat(Quat q) { return nlohmann::json::array({shortest(q.w), shortest(q.x), shortest(q.y), shortest(q.z)}); }
 }  // namespace
 
@@ -28,13 +27,13 @@ void SceneObject::describe(nlohmann::json& out) const {
            {"layer", layer_},
            {"active", activeSelf_},
            {"activeInHierarchy", activeInHierarchy_},
-           {"position", vec3(position())},
-           {"rotation", vec3(eulerAngles())},
+           {"position", shortest(position())},
+           {"rotation", shortest(eulerAngles())},
            {"quaternion", quat(rotation())},
-           {"localPosition", vec3(localPosition_)},
-           {"localRotation", vec3(localEulerAngles())},
+           {"localPosition", shortest(localPosition_)},
+           {"localRotation", shortest(localEulerAngles())},
            {"localQuaternion", quat(localRotation_)},
-           {"scale", vec3(localScale_)}};
+           {"scale", shortest(localScale_)}};
     nlohmann::json list = nlohmann::json::array();
     for (const auto& c : components_) {
         nlohmann::json one;

@@ -605,6 +605,20 @@ std::string Preferences::getString(std::string_view key, std::string fallback) c
     return s ? *s : std::move(fallback);
 }
 
+namespace {
+// `key` set to `value` in `entries`, or removed when the value is a deletion.
+void fold(Preferences::Entries& entries, std::string_view key, std::optional<Preferences::Value> value) {
+    auto it = entries.find(key);
+    if (!value) {
+        if (it != entries.end()) entries.erase(it);
+    } else if (it != entries.end()) {
+        it->second = std::move(*value);
+    } else {
+        entries.emplace(std::string(key), std::move(*value));
+    }
+}
+}  // namespace
+
 void Preferences::change(std::string_view key, Change value) {
     if (writing_) {
         // The writer is reading the entries: keep the change aside until it is done.
@@ -613,13 +627,7 @@ void Preferences::change(std::string_view key, Change value) {
         else changes_.emplace(std::string(key), std::move(value));
     } else {
         settle();
-        if (!value) {
-            if (auto it = values_->find(key); it != values_->end()) values_->erase(it);
-        } else if (auto it = values_->find(key); it != values_->end()) {
-            it->second = std::move(*value);
-        } else {
-            values_->emplace(std::string(key), std::move(*value));
-        }
+        fold(*values_, key, std::move(value));
     }
     ++version_;
 }
@@ -694,13 +702,7 @@ bool Preferences::collect(bool wait) const {
 void Preferences::settle() const {
     if (changes_.empty()) return;
     collect(true);
-    for (auto& [key, value] : changes_) {
-        if (!value) {
-            if (auto it = values_->find(key); it != values_->end()) values_->erase(it);
-        } else {
-            values_->insert_or_assign(key, std::move(*value));
-        }
-    }
+    for (auto& [key, value] : changes_) fold(*values_, key, std::move(value));
     changes_.clear();
 }
 

@@ -51,8 +51,6 @@ bool containsFolded(std::string_view text, std::string_view part) {
     return it != text.end();
 }
 
-json vec3(Vec3 v) { return shortest(v); }
-
 // A trace line to read at a glance: "frame 120  2.00 s  hit  shooter=... target=...".
 std::string traceText(const std::string& line) {
     const nlohmann::ordered_json l = nlohmann::ordered_json::parse(line, nullptr, false);
@@ -112,10 +110,6 @@ bool Inspector::capturesMouse(float x, float y) const {
     return false;
 }
 
-void Inspector::notePane() {
-    const ImVec2 at = ImGui::GetWindowPos(), size = ImGui::GetWindowSize();
-    panes_.push_back({at.x, at.y, size.x, size.y});
-}
 
 void Inspector::select(SceneObject* object, bool reveal) {
     if (object == selected_.get()) return;
@@ -174,17 +168,22 @@ void Inspector::showFault(unsigned id) {
 // ---------------------------------------------------------------------------------------------
 // The scene: its tree, and the selected object.
 
+bool Inspector::beginPane(const char* name, float x, float width) {
+    const ImGuiIO& io = ImGui::GetIO();
+    ImGui::SetNextWindowPos({x, 8}, ImGuiCond_FirstUseEver);
+    ImGui::SetNextWindowSize({width, io.DisplaySize.y - 16}, ImGuiCond_FirstUseEver);
+    ImGui::SetNextWindowBgAlpha(0.88f);
+    const bool open = ImGui::Begin(name);
+    // Folded or not, the pane takes the pointer over it.
+    const ImVec2 at = ImGui::GetWindowPos(), size = ImGui::GetWindowSize();
+    panes_.push_back({at.x, at.y, size.x, size.y});
+    if (!open) ImGui::End();
+    return open;
+}
+
 void Inspector::drawScenePane(Scene& scene) {
     const ImGuiIO& io = ImGui::GetIO();
-    ImGui::SetNextWindowPos({8, 8}, ImGuiCond_FirstUseEver);
-    ImGui::SetNextWindowSize({std::max(320.0f, io.DisplaySize.x * 0.32f), io.DisplaySize.y - 16}, ImGuiCond_FirstUseEver);
-    ImGui::SetNextWindowBgAlpha(0.88f);
-    const bool open = ImGui::Begin("Scene");
-    notePane();
-    if (!open) {
-        ImGui::End();
-        return;
-    }
+    if (!beginPane("Scene", 8, std::max(320.0f, io.DisplaySize.x * 0.32f))) return;
     ImGui::Text("%s  (%zu objects)", scene.name().c_str(), scene.objectCount());
     ImGui::SetNextItemWidth(-FLT_MIN);
     ImGui::InputTextWithHint("##find", "find by name or path", &filter_);
@@ -276,7 +275,7 @@ void Inspector::drawSelected(SceneObject& object) {
     for (const PoseRow& row : rows) {
         ImGui::TextUnformatted(row.label);
         ImGui::SameLine(90);
-        editBox(fmt::format("##{}", row.label).c_str(), vec3(row.value), [&](const std::string& text) {
+        editBox(fmt::format("##{}", row.label).c_str(), shortest(row.value), [&](const std::string& text) {
             return edits_ ? edits_->setPose(object, row.field, text) : std::string("no engine");
         });
     }
@@ -329,15 +328,7 @@ void Inspector::drawComponent(Component& component, int index) {
 void Inspector::drawRunPane(Scene& scene) {
     const ImGuiIO& io = ImGui::GetIO();
     const float width = std::max(300.0f, io.DisplaySize.x * 0.3f);
-    ImGui::SetNextWindowPos({io.DisplaySize.x - width - 8, 8}, ImGuiCond_FirstUseEver);
-    ImGui::SetNextWindowSize({width, io.DisplaySize.y - 16}, ImGuiCond_FirstUseEver);
-    ImGui::SetNextWindowBgAlpha(0.88f);
-    const bool open = ImGui::Begin("Run");
-    notePane();
-    if (!open) {
-        ImGui::End();
-        return;
-    }
+    if (!beginPane("Run", io.DisplaySize.x - width - 8, width)) return;
     if (engine_) {
         const GameClock& clock = engine_->clock();
         ImGui::Text("frame %lld   game time %.2f s", static_cast<long long>(clock.frameCount()), clock.timePrecise());

@@ -97,7 +97,9 @@ private:
     // Trace lines as shown, by the line written.
     std::unordered_map<std::string, std::string> traceShown_;
 
-    void notePane();  // inside Begin: the pane's rectangle, for capturesMouse
+    // Begins a pane of the full height at `x` (its first place and width) and notes its rectangle
+    // for capturesMouse; false when it is folded (then already ended).
+    bool beginPane(const char* name, float x, float width);
     std::vector<std::array<float, 4>> panes_;  // x, y, width, height, as last drawn
 
     static constexpr std::size_t kFrames = 240;
